@@ -1,0 +1,47 @@
+# The two commands a fresh Debian 12 machine needs: `make run` and `make test`.
+# Every target installs what it needs first (scripts/install-deps does nothing when all is present).
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+RELEASE_DIR := build/release
+TEST_DIR := build/test
+FUZZ_DIR := build/fuzz
+
+.PHONY: all deps run build test bench fuzz screenshot format clean
+
+all: build
+
+deps:
+	scripts/install-deps
+
+$(RELEASE_DIR)/CMakeCache.txt: | deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DORVENIL_BUILD_TESTS=OFF -DORVENIL_BUILD_BENCH=ON
+
+build: deps $(RELEASE_DIR)/CMakeCache.txt
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+run: build
+	$(RELEASE_DIR)/src/app/orvenil
+
+test: deps
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DORVENIL_SANITIZE=ON -DORVENIL_BUILD_TESTS=ON
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	bench/run-bench.sh $(RELEASE_DIR)
+
+fuzz:
+	scripts/install-deps --fuzz
+	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVENIL_BUILD_FUZZ=ON \
+	    -DORVENIL_BUILD_TESTS=OFF -DORVENIL_BUILD_GUI=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target gpx_reader_fuzz
+	@echo "Run it with: $(FUZZ_DIR)/fuzz/gpx_reader_fuzz -max_total_time=600 fuzz/corpus"
+
+screenshot: build
+	scripts/screenshot $(RELEASE_DIR)/src/app/orvenil docs/screenshot.png
+
+format:
+	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+namespace orvenil {
+
+// The fields a point can carry. A record keeps which of them it has and in which order, because the
+// route table builds its columns from them.
+enum class PointField { name, lat, lon, depth, temperature, type, time };
+
+// Text of a field as it appears in table headers ("name", "lat", ...).
+const char* point_field_name(PointField field);
+
+// One geographic point. Two shapes exist: the read shape (made by the GPX reader) carries
+// name, lat, lon, depth, temperature, type; the manual shape (typed in by the user) carries
+// name, lat, lon, time, depth. Values are kept exactly as read: no unit conversion anywhere.
+struct PointRecord {
+    enum class Shape { read, manual };
+
+    Shape shape = Shape::read;
+    std::string name;
+    double lat = 0.0;
+    double lon = 0.0;
+    std::optional<double> depth;
+    std::optional<double> temperature; // read shape only
+    std::string type;                  // read shape only: "trkpt", "wpt" or "rtept"
+    std::string time;                  // manual shape only: as typed, never validated
+
+    static PointRecord read(std::string name, double lat, double lon, std::optional<double> depth,
+                            std::optional<double> temperature, std::string type);
+    static PointRecord manual(std::string name, double lat, double lon, std::string time,
+                              std::optional<double> depth);
+
+    // The fields this record carries, in its own order.
+    std::span<const PointField> fields() const;
+    bool has_field(PointField field) const;
+
+    bool operator==(const PointRecord&) const = default;
+};
+
+// "{name} ({lat:.6f}, {lon:.6f})", then ", глубина: {depth}" and ", темп.: {temperature}" for the values
+// the point has (float_text).
+std::string format_point_display(const PointRecord& point);
+
+} // namespace orvenil

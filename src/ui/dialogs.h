@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace orvenil {
+
+// One filter of a file dialog: the label shown and its pattern, as ("GPX файл", "*.gpx").
+struct FileFilter {
+    QString label;
+    QString pattern;
+};
+
+// Every file dialog and message box of the program goes through this seam, so tests can answer them.
+// The program uses the Qt implementation; tests install a scripted one.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // The chosen path, or an empty string when cancelled.
+    virtual QString open_file(QWidget* parent, const QList<FileFilter>& filters) = 0;
+    // The chosen paths in dialog order, or an empty list when cancelled.
+    virtual QStringList open_files(QWidget* parent, const QList<FileFilter>& filters) = 0;
+    // The chosen path, the default extension (".csv") added when the typed name has none; empty when cancelled.
+    virtual QString save_file(QWidget* parent, const QList<FileFilter>& filters, const QString& default_extension) = 0;
+
+    virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
+};
+
+// The dialogs in use: the Qt ones unless set_dialogs installed others.
+Dialogs& dialogs();
+// Installs another implementation (not owned); nullptr restores the Qt one.
+void set_dialogs(Dialogs* replacement);
+
+} // namespace orvenil
