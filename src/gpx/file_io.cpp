@@ -1,0 +1,220 @@
+#include "gpx/file_io.h"
+
+#include <cerrno>
+#include <memory>
+#include <system_error>
+
+#ifdef _WIN32
+#include <random>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+#endif
+
+namespace orvenil {
+
+namespace {
+
+std::string path_text(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+[[noreturn]] void throw_file_error(std::string_view what, const std::filesystem::path& path,
+                                   const std::string& reason) {
+    throw FileError(std::string(what) + " «" + path_text(path) + "»: " + reason);
+}
+
+std::string errno_text(int error) {
+    return std::generic_category().message(error);
+}
+
+std::FILE* open_for_reading(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return _wfopen(path.c_str(), L"rb");
+#else
+    return std::fopen(path.c_str(), "rb");
+#endif
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+constexpr std::size_t write_buffer_size = 1 << 20;
+
+#ifndef _WIN32
+mode_t process_umask() {
+    // umask can only be read by setting it; the program never changes it, so once is enough.
+    static const mode_t mask = [] {
+        const mode_t current = ::umask(0);
+        ::umask(current);
+        return current;
+    }();
+    return mask;
+}
+
+// An existing target keeps its permissions; a new file gets what any program's new file gets.
+mode_t mode_for(const std::filesystem::path& target) {
+    struct stat status {};
+    if (::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+        return status.st_mode & 07777;
+    return 0666 & ~process_umask();
+}
+#endif
+
+} // namespace
+
+std::string read_file_bytes(const std::filesystem::path& path) {
+    constexpr std::string_view failure = "Не удалось открыть файл";
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored))
+        throw_file_error(failure, path, std::make_error_code(std::errc::is_a_directory).message());
+    std::unique_ptr<std::FILE, FileCloser> file(open_for_reading(path));
+    if (!file)
+        throw_file_error(failure, path, errno_text(errno));
+
+    const std::uintmax_t size_hint = std::filesystem::file_size(path, ignored);
+    std::string bytes;
+    std::size_t length = 0;
+    bytes.resize(size_hint != static_cast<std::uintmax_t>(-1) ? static_cast<std::size_t>(size_hint) + 1
+                                                              : 1 << 16);
+    for (;;) {
+        length += std::fread(bytes.data() + length, 1, bytes.size() - length, file.get());
+        if (length < bytes.size())
+            break;
+        bytes.resize(bytes.size() * 2);
+    }
+    if (std::ferror(file.get()))
+        throw_file_error("Не удалось прочитать файл", path, errno_text(errno));
+    bytes.resize(length);
+    return bytes;
+}
+
+std::string to_platform_line_breaks(std::string_view text) {
+#ifdef _WIN32
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+#else
+    return std::string(text);
+#endif
+}
+
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::move(target)) {
+    const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
+    constexpr std::string_view failure = "Не удалось создать файл";
+#ifdef _WIN32
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && file_ == nullptr; ++attempt) {
+        const std::wstring name =
+            L"." + target_.filename().wstring() + L"." + std::to_wstring(random()) + L".tmp";
+        temporary_ = folder / name;
+        file_ = _wfopen(temporary_.c_str(), L"wbx");
+        if (file_ == nullptr && errno != EEXIST)
+            break;
+    }
+    if (file_ == nullptr) {
+        const int error = errno;
+        temporary_.clear();
+        throw_file_error(failure, target_, errno_text(error));
+    }
+#else
+    std::string name = path_text(folder / ("." + path_text(target_.filename()) + ".XXXXXX"));
+    const int descriptor = ::mkstemp(name.data());
+    if (descriptor < 0)
+        throw_file_error(failure, target_, errno_text(errno));
+    temporary_ = name;
+    file_ = ::fdopen(descriptor, "wb");
+    if (file_ == nullptr) {
+        const int error = errno;
+        ::close(descriptor);
+        discard();
+        throw_file_error(failure, target_, errno_text(error));
+    }
+    if (::fchmod(descriptor, mode_for(target_)) != 0)
+        fail(failure.data());
+#endif
+    std::setvbuf(file_, nullptr, _IOFBF, write_buffer_size);
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    discard();
+}
+
+void AtomicFileWriter::write(std::string_view bytes) {
+    if (file_ == nullptr)
+        throw FileError("Файл «" + path_text(target_) + "» уже закрыт");
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+        fail("Не удалось записать файл");
+}
+
+void AtomicFileWriter::commit() {
+    constexpr const char* failure = "Не удалось записать файл";
+    if (file_ == nullptr)
+        throw FileError("Файл «" + path_text(target_) + "» уже закрыт");
+    if (std::fflush(file_) != 0)
+        fail(failure);
+#ifndef _WIN32
+    if (::fsync(::fileno(file_)) != 0)
+        fail(failure);
+#endif
+    std::FILE* const file = file_;
+    file_ = nullptr;
+    if (std::fclose(file) != 0)
+        fail(failure);
+
+#ifdef _WIN32
+    if (!MoveFileExW(temporary_.c_str(), target_.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const std::string reason = std::system_category().message(static_cast<int>(GetLastError()));
+        discard();
+        throw_file_error("Не удалось заменить файл", target_, reason);
+    }
+#else
+    std::error_code error;
+    std::filesystem::rename(temporary_, target_, error);
+    if (error) {
+        discard();
+        throw_file_error("Не удалось заменить файл", target_, error.message());
+    }
+#endif
+    temporary_.clear();
+}
+
+void AtomicFileWriter::fail(const char* what) {
+    const int error = errno;
+    discard();
+    throw_file_error(what, target_, errno_text(error));
+}
+
+void AtomicFileWriter::discard() noexcept {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    if (!temporary_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary_, ignored);
+        temporary_.clear();
+    }
+}
+
+void write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+    AtomicFileWriter writer(path);
+    writer.write(bytes);
+    writer.commit();
+}
+
+} // namespace orvenil
