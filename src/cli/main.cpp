@@ -1,0 +1,144 @@
+// orvenil-convert: the sonar tab's CSV and the route editor's CSV and GPX files, from the command line.
+
+#include "gpx/gpx_reader.h"
+#include "route/core/route_messages.h"
+#include "route/core/route_table.h"
+#include "sonar/core/sonar_table.h"
+
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace orvenil {
+namespace {
+
+constexpr int exit_success = 0;
+constexpr int exit_failure = 1;
+constexpr int exit_usage = 2;
+
+constexpr std::string_view usage_text = "usage: orvenil-convert {sonar-csv|route-csv|route-gpx} OUT IN...";
+
+int fail(std::string_view message) {
+    std::cerr << message << '\n';
+    return exit_failure;
+}
+
+std::string path_text(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+int sonar_csv(const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs) {
+    std::vector<SonarFileTable> tables;
+    for (const std::filesystem::path& input : inputs) {
+        try {
+            tables.push_back(parse_sonar_gpx(input));
+        } catch (const std::exception& error) {
+            return fail(sonar_file_error_text(input, error.what()));
+        }
+    }
+    const SonarTable table = join_sonar_tables(std::move(tables));
+    try {
+        write_sonar_csv(table, out);
+    } catch (const std::exception& error) {
+        return fail(error.what());
+    }
+    std::cout << sonar_success_text(table.row_count(), inputs.size()) << '\n';
+    return exit_success;
+}
+
+// Appends every input's points in order; the first unreadable input ends the run with its reason.
+bool load_route(const std::vector<std::filesystem::path>& inputs, std::vector<PointRecord>& route) {
+    for (const std::filesystem::path& input : inputs) {
+        try {
+            std::vector<PointRecord> points = UniversalGPXParser::parse_gpx_file(input);
+            route.insert(route.end(), std::make_move_iterator(points.begin()),
+                         std::make_move_iterator(points.end()));
+        } catch (const std::exception& error) {
+            fail(error.what());
+            return false;
+        }
+    }
+    return true;
+}
+
+int route_csv(const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs) {
+    std::vector<PointRecord> route;
+    if (!load_route(inputs, route)) {
+        return exit_failure;
+    }
+    if (route.empty()) {
+        return fail(route_empty_csv_text);
+    }
+    try {
+        write_route_csv(route, out);
+    } catch (const std::exception& error) {
+        return fail(error.what());
+    }
+    std::cout << route_csv_saved_text << '\n';
+    return exit_success;
+}
+
+int route_gpx(const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs) {
+    std::vector<PointRecord> route;
+    if (!load_route(inputs, route)) {
+        return exit_failure;
+    }
+    if (route.empty()) {
+        return fail(route_empty_gpx_text);
+    }
+    try {
+        write_route_gpx(route, out);
+    } catch (const std::exception& error) {
+        return fail(route_gpx_save_error_text(error.what()));
+    }
+    std::cout << route_gpx_saved_text(path_text(out)) << '\n';
+    return exit_success;
+}
+
+int run(const std::vector<std::filesystem::path>& args) {
+    if (args.size() < 3) {
+        std::cerr << usage_text << '\n';
+        return exit_usage;
+    }
+    const std::string command = path_text(args[0]);
+    const std::filesystem::path& out = args[1];
+    const std::vector<std::filesystem::path> inputs(args.begin() + 2, args.end());
+    if (command == "sonar-csv") {
+        return sonar_csv(out, inputs);
+    }
+    if (command == "route-csv") {
+        return route_csv(out, inputs);
+    }
+    if (command == "route-gpx") {
+        return route_gpx(out, inputs);
+    }
+    std::cerr << usage_text << '\n';
+    return exit_usage;
+}
+
+} // namespace
+} // namespace orvenil
+
+#ifdef _WIN32
+// Wide arguments keep file names that the ANSI code page cannot spell; the console shows the UTF-8 texts.
+int wmain(int argc, wchar_t** argv) {
+    SetConsoleOutputCP(CP_UTF8);
+    std::vector<std::filesystem::path> args(argv + 1, argv + argc);
+    return orvenil::run(args);
+}
+#else
+int main(int argc, char** argv) {
+    std::vector<std::filesystem::path> args(argv + 1, argv + argc);
+    return orvenil::run(args);
+}
+#endif

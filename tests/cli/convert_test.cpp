@@ -1,0 +1,244 @@
+#include "gpx/file_io.h"
+#include "gpx/gpx_reader.h"
+#include "gpx/gpx_route_writer.h"
+#include "support/golden_file.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace orvenil {
+namespace {
+
+namespace fs = std::filesystem;
+using orvenil::testing::read_binary;
+
+const fs::path gpx_dir = fs::path(ORVENIL_TEST_DATA_DIR) / "gpx";
+const std::string usage_start = "usage: orvenil-convert ";
+
+struct RunResult {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string quoted(const std::string& arg) {
+#ifdef _WIN32
+    return "\"" + arg + "\"";
+#else
+    std::string text = "'";
+    for (char c : arg) {
+        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return text + "'";
+#endif
+}
+
+class ConvertTest : public orvenil::testing::TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        output_dir_ = dir_ / "work";
+        fs::create_directories(output_dir_);
+        no_points_ = output_dir_ / "nopoints.gpx";
+        write_file_atomically(no_points_, "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"></gpx>\n");
+    }
+
+    RunResult run(const std::vector<std::string>& args) {
+        std::string command = quoted(ORVENIL_CONVERT_EXE);
+        for (const std::string& arg : args) {
+            command += " " + quoted(arg);
+        }
+        const fs::path out = dir_ / "stdout.txt";
+        const fs::path err = dir_ / "stderr.txt";
+        command += " >" + quoted(out.string()) + " 2>" + quoted(err.string());
+#ifdef _WIN32
+        command = "\"" + command + "\"";
+#endif
+        const int status = std::system(command.c_str());
+        RunResult result;
+#ifdef _WIN32
+        result.exit_code = status;
+#else
+        result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+        result.out = read_binary(out);
+        result.err = read_binary(err);
+        return result;
+    }
+
+    std::set<fs::path> output_dir_listing() const {
+        std::set<fs::path> names;
+        for (const auto& entry : fs::directory_iterator(output_dir_)) {
+            names.insert(entry.path().filename());
+        }
+        return names;
+    }
+
+    fs::path output_dir_;
+    fs::path no_points_;
+};
+
+std::string input(const char* name) {
+    return (gpx_dir / name).string();
+}
+
+TEST_F(ConvertTest, WrongUsageExitsTwo) {
+    const std::string out = (output_dir_ / "out.csv").string();
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"sonar-csv"}, {"sonar-csv", out}, {"route-gpx", out}, {"csv", out, input("golden_sonar_a.gpx")},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.empty() ? std::string("no arguments")
+                                  : args[0] + " with " + std::to_string(args.size()));
+        const RunResult result = run(args);
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_EQ(result.err.rfind(usage_start, 0), 0u) << result.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+TEST_F(ConvertTest, SonarCsvIsTheTabsTable) {
+    const fs::path out = output_dir_ / "sonar.csv";
+
+    const RunResult result =
+        run({"sonar-csv", out.string(), input("golden_sonar_a.gpx"), input("golden_sonar_b.gpx")});
+
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, "Успешно: 6 точек из 2 файлов\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(read_binary(out),
+              read_binary(orvenil::testing::golden_path("golden_sonar_a+golden_sonar_b~sonar-csv.csv")));
+}
+
+TEST_F(ConvertTest, RouteGpxAppendsInputsInOrder) {
+    const fs::path out = output_dir_ / "route.gpx";
+
+    const RunResult result =
+        run({"route-gpx", out.string(), input("golden_sonar_b.gpx"), input("golden_route_points.gpx")});
+
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, "Маршрут сохранён: " + out.string() + "\n");
+    std::vector<PointRecord> route = UniversalGPXParser::parse_gpx_file(gpx_dir / "golden_sonar_b.gpx");
+    for (PointRecord& point : UniversalGPXParser::parse_gpx_file(gpx_dir / "golden_route_points.gpx")) {
+        route.push_back(point);
+    }
+    ASSERT_EQ(route.size(), 6u);
+    EXPECT_EQ(read_binary(out), to_platform_line_breaks(GPXRouteExporter(route, "MyRoute").document_text()));
+}
+
+TEST_F(ConvertTest, RouteCsvHasAllPointsOfAllInputs) {
+    const fs::path out = output_dir_ / "route.csv";
+
+    const RunResult result = run({"route-csv", out.string(), input("golden_route_points.gpx"),
+                                  no_points_.string(), input("golden_sonar_a.gpx")});
+
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, "Сохранено!\n");
+    const std::string csv = read_binary(out);
+    const std::string head = "\xEF\xBB\xBF"
+                             "name,lat,lon,depth,temperature,type\r\n";
+    EXPECT_EQ(csv.rfind(head, 0), 0u) << csv;
+    std::size_t rows = 0;
+    for (auto at = csv.find("\r\n"); at != std::string::npos; at = csv.find("\r\n", at + 2)) {
+        ++rows;
+    }
+    EXPECT_EQ(rows, 1u + 4u + 4u);
+}
+
+struct FailureCase {
+    const char* what;
+    std::vector<std::string> args; // "OUT" stands for the output path
+    std::string err;               // the whole of standard error; empty: only its start is given below
+    std::string err_start;
+    bool output_in_missing_folder = false;
+};
+
+// Every failure ends with status 1 and the tab's message, and leaves the output folder as it was: no new
+// file, an old output file unchanged, no temporary file left behind.
+TEST_F(ConvertTest, FailuresExitOneAndWriteNothing) {
+    const std::string missing = (output_dir_ / "missing.gpx").string();
+    std::string missing_reason;
+    try {
+        UniversalGPXParser::parse_gpx_file(missing);
+    } catch (const FileError& error) {
+        missing_reason = error.what();
+    }
+    ASSERT_FALSE(missing_reason.empty());
+
+    const std::string sonar_a = input("golden_sonar_a.gpx");
+    const std::string route_points = input("golden_route_points.gpx");
+    const FailureCase cases[] = {
+        {"sonar input missing",
+         {"sonar-csv", "OUT", sonar_a, missing},
+         "missing.gpx:\n" + missing_reason + "\n",
+         ""},
+        {"sonar input without points",
+         {"sonar-csv", "OUT", sonar_a, no_points_.string()},
+         "nopoints.gpx:\nНе удалось извлечь данные из GPX-файла\n",
+         ""},
+        {"route input missing", {"route-csv", "OUT", route_points, missing}, missing_reason + "\n", ""},
+        {"route input missing (gpx)", {"route-gpx", "OUT", missing, route_points}, missing_reason + "\n", ""},
+        {"route csv without points", {"route-csv", "OUT", no_points_.string()}, "Нет точек!\n", ""},
+        {"route gpx without points",
+         {"route-gpx", "OUT", no_points_.string(), no_points_.string()},
+         "Нет точек для маршрута!\n",
+         ""},
+        {"sonar output unwritable", {"sonar-csv", "OUT", sonar_a}, "", "", true},
+        {"route csv output unwritable", {"route-csv", "OUT", route_points}, "", "", true},
+        {"route gpx output unwritable",
+         {"route-gpx", "OUT", route_points},
+         "",
+         "Не удалось сохранить маршрут:\n",
+         true},
+    };
+    const std::string old_content = "old output\r\n";
+    for (const FailureCase& c : cases) {
+        for (const bool output_exists : {false, true}) {
+            if (c.output_in_missing_folder && output_exists) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(c.what) + (output_exists ? ", output exists" : ", no output yet"));
+            const fs::path out =
+                c.output_in_missing_folder ? output_dir_ / "missing" / "out" : output_dir_ / "out";
+            fs::remove(out);
+            if (output_exists) {
+                write_file_atomically(out, old_content);
+            }
+            const std::set<fs::path> before = output_dir_listing();
+            std::vector<std::string> args = c.args;
+            for (std::string& arg : args) {
+                if (arg == "OUT") {
+                    arg = out.string();
+                }
+            }
+
+            const RunResult result = run(args);
+
+            EXPECT_EQ(result.exit_code, 1);
+            if (!c.err.empty()) {
+                EXPECT_EQ(result.err, c.err);
+            } else {
+                EXPECT_EQ(result.err.rfind(c.err_start, 0), 0u) << result.err;
+                EXPECT_GT(result.err.size(), c.err_start.size() + 1) << "the reason is missing";
+            }
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(output_dir_listing(), before);
+            if (output_exists) {
+                EXPECT_EQ(read_binary(out), old_content);
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace orvenil
