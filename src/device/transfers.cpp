@@ -1,0 +1,252 @@
+#include "device/transfers.h"
+
+#include "device/converter_runner.h"
+#include "device/track_csv.h"
+#include "device/transfer_files.h"
+#include "device/waypoint_normalisation.h"
+#include "gpx/text_decoding.h"
+#include "gpx/unicode_space.h"
+#include "ui/dialogs.h"
+#include "ui/shell.h"
+
+#include <QDir>
+#include <QTemporaryFile>
+
+#include <optional>
+#include <string_view>
+
+namespace orvenil {
+
+namespace {
+
+// The waypoint download reads the converter's errors in the console's code page; the uploads in the
+// system's ANSI code page; the track download is UTF-8 throughout.
+constexpr const char* console_encoding = "cp866";
+constexpr const char* ansi_encoding = "windows-1251";
+constexpr const char* track_encoding = "UTF-8";
+
+const FileFilter gpx_filter{QStringLiteral("GPX файл"), QStringLiteral("*.gpx")};
+
+// The port text, or nothing after logging that none is chosen.
+std::optional<QString> chosen_port() {
+    QString port = port_text();
+    if (port.isEmpty()) {
+        log_print(QStringLiteral("Выберите COM-порт!"));
+        return std::nullopt;
+    }
+    return port;
+}
+
+// An empty closed temporary file whose name ends in ".gpx", removed when the object goes.
+bool create_temporary_gpx(QTemporaryFile& file, QString& failure) {
+    file.setFileTemplate(QDir(QDir::tempPath()).filePath(QStringLiteral("orvenil_XXXXXX.gpx")));
+    if (!file.open()) {
+        failure = QStringLiteral("Не удалось создать временный файл: %1").arg(file.errorString());
+        return false;
+    }
+    file.close();
+    return true;
+}
+
+std::string_view view_of(const QByteArray& bytes) {
+    return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// The downloaded waypoint file as text: UTF-8, else code page 1251 with every byte defined.
+std::optional<QString> downloaded_waypoints_text(const QString& path, QString& failure) {
+    const std::optional<QByteArray> bytes = read_whole_file(path, failure);
+    if (!bytes)
+        return std::nullopt;
+    if (is_valid_utf8(view_of(*bytes)))
+        return normalise_line_breaks(QString::fromUtf8(*bytes));
+    try {
+        return normalise_line_breaks(
+            QString::fromStdString(decode_to_utf8_strict(view_of(*bytes), ansi_encoding)));
+    } catch (const DecodeError& e) {
+        failure = QStringLiteral("файл точек не является текстом ни в UTF-8, ни в windows-1251: %1")
+                      .arg(QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
+// Steps after the temporary file exists. An error text that is all white space counts as success. Any
+// failure is returned as its reason; the temporary file is the caller's to remove.
+QString download_waypoints(const QString& port, const QString& temporary_path) {
+    const ConverterResult result = run_converter(
+        port, {QStringLiteral("get-waypoints"), temporary_path, QStringLiteral("-t"), QStringLiteral("gpx")});
+    if (!result.started)
+        return result.failure;
+    const QString error = result.error_text(console_encoding);
+    if (!strip_unicode_space(error.toStdString()).empty()) {
+        log_print(QStringLiteral("Ошибка pygarmin: ") + error);
+        return {};
+    }
+    QString failure;
+    const std::optional<QString> text = downloaded_waypoints_text(temporary_path, failure);
+    if (!text)
+        return failure;
+    const QString save_path = dialogs().save_file(nullptr, {gpx_filter}, QStringLiteral(".gpx"));
+    if (save_path.isEmpty()) {
+        log_print(QStringLiteral("Сохранение отменено пользователем"));
+        return {};
+    }
+    failure = save_whole_file(save_path, text_file_bytes(*text));
+    if (failure.isEmpty())
+        log_print(QStringLiteral("Точки выгружены: ") + save_path);
+    return failure;
+}
+
+// The converter's output as the track file's bytes and the log line's opening, chosen by the file name's
+// ending (case-sensitive).
+struct TrackFile {
+    QByteArray bytes;
+    QString logged_as;
+};
+
+TrackFile track_file(const QString& path, const QString& output) {
+    if (path.endsWith(QStringLiteral(".csv"))) {
+        const std::string csv = track_csv(output);
+        return {QByteArray(csv.data(), static_cast<qsizetype>(csv.size())),
+                QStringLiteral("Трек сохранён в CSV: ")};
+    }
+    // A converter on Windows ends its lines with CR LF; written as they are they would become CR CR LF.
+    const QByteArray text =
+        text_file_bytes(QString(output).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    if (path.endsWith(QStringLiteral(".gpx")))
+        return {text, QStringLiteral("Трек сохранён в GPX: ")};
+    return {text, QStringLiteral("Трек сохранён как текст: ")};
+}
+
+// Runs an upload and logs its outcome; the outputs are in the system's ANSI code page.
+void run_upload(const QString& port, const QStringList& command, const QString& failure_prefix,
+                const QString& success_prefix) {
+    const ConverterResult result = run_converter(port, command);
+    if (!result.started) {
+        log_print(failure_prefix + result.failure);
+        return;
+    }
+    const QString error = result.error_text(ansi_encoding);
+    if (!error.isEmpty())
+        log_print(failure_prefix + error);
+    else
+        log_print(success_prefix + result.output_text(ansi_encoding));
+}
+
+QString not_utf8_reason(const QString& path, const QByteArray& bytes) {
+    QString reason =
+        QStringLiteral("файл «%1» не является текстом в кодировке UTF-8").arg(QDir::toNativeSeparators(path));
+    try {
+        decode_to_utf8_strict(view_of(bytes), "UTF-8");
+    } catch (const DecodeError& e) {
+        reason += QStringLiteral(": ") + QString::fromUtf8(e.what());
+    }
+    return reason;
+}
+
+// The path to upload: the temporary file holding the chosen file's normalised text; the chosen file itself
+// when the file system fails on the way (logged); nothing when the chosen file is no UTF-8 text (logged).
+std::optional<QString> waypoint_upload_path(const QString& chosen, QTemporaryFile& temporary) {
+    const QString prefix = QStringLiteral("Ошибка при обработке файла: ");
+    QString failure;
+    const std::optional<QByteArray> bytes = read_whole_file(chosen, failure);
+    if (!bytes) {
+        log_print(prefix + failure);
+        return chosen;
+    }
+    if (!is_valid_utf8(view_of(*bytes))) {
+        log_print(prefix + not_utf8_reason(chosen, *bytes));
+        return std::nullopt;
+    }
+    const QByteArray normalised =
+        text_file_bytes(fix_decimal_separator(normalise_line_breaks(QString::fromUtf8(*bytes))));
+    if (!create_temporary_gpx(temporary, failure)) {
+        log_print(prefix + failure);
+        return chosen;
+    }
+    if (!temporary.open() || temporary.write(normalised) != normalised.size() || !temporary.flush()) {
+        log_print(prefix +
+                  QStringLiteral("Не удалось записать временный файл: %1").arg(temporary.errorString()));
+        return chosen;
+    }
+    temporary.close();
+    return temporary.fileName();
+}
+
+} // namespace
+
+void get_waypoints() {
+    const std::optional<QString> port = chosen_port();
+    if (!port)
+        return;
+    QTemporaryFile temporary; // removed on every path when it goes out of scope
+    QString failure;
+    if (create_temporary_gpx(temporary, failure))
+        failure = download_waypoints(*port, temporary.fileName());
+    if (!failure.isEmpty())
+        log_print(QStringLiteral("Критическая ошибка: ") + failure);
+}
+
+void get_tracks() {
+    const std::optional<QString> port = chosen_port();
+    if (!port)
+        return;
+    const QString path = dialogs().save_file(nullptr,
+                                             {gpx_filter,
+                                              {QStringLiteral("CSV файл"), QStringLiteral("*.csv")},
+                                              {QStringLiteral("Текст"), QStringLiteral("*.txt")}},
+                                             QStringLiteral(".gpx"));
+    if (path.isEmpty())
+        return;
+
+    const QString failure_prefix = QStringLiteral("Ошибка выгрузки трека: ");
+    const ConverterResult result =
+        run_converter(*port, {QStringLiteral("get-tracks"), QStringLiteral("-t"), QStringLiteral("gpx")});
+    if (!result.started) {
+        log_print(failure_prefix + result.failure);
+        return;
+    }
+    const QString error = result.error_text(track_encoding);
+    if (!error.isEmpty()) {
+        log_print(failure_prefix + error);
+        return;
+    }
+    const TrackFile file = track_file(path, result.output_text(track_encoding));
+    const QString failure = save_whole_file(path, file.bytes);
+    log_print(failure.isEmpty() ? file.logged_as + path : failure_prefix + failure);
+}
+
+void put_routes() {
+    const std::optional<QString> port = chosen_port();
+    if (!port)
+        return;
+    const QString path =
+        dialogs().open_file(nullptr, {gpx_filter, {QStringLiteral("XML файл"), QStringLiteral("*.xml")}});
+    if (path.isEmpty())
+        return;
+    const bool is_gpx = path.endsWith(QStringLiteral(".gpx"));
+    if (!is_gpx && !path.endsWith(QStringLiteral(".xml"))) {
+        log_print(QStringLiteral("Неподдерживаемый формат файла."));
+        return;
+    }
+    const QString format = is_gpx ? QStringLiteral("gpx") : QStringLiteral("xml");
+    run_upload(*port, {QStringLiteral("put-routes"), path, QStringLiteral("-t"), format},
+               QStringLiteral("Ошибка загрузки маршрута: "), QStringLiteral("Маршрут загружен: "));
+}
+
+void put_waypoints() {
+    const std::optional<QString> port = chosen_port();
+    if (!port)
+        return;
+    const QString chosen = dialogs().open_file(nullptr, {gpx_filter});
+    if (chosen.isEmpty())
+        return;
+    QTemporaryFile temporary; // holds the normalised text; removed on every path when it goes out of scope
+    const std::optional<QString> upload_path = waypoint_upload_path(chosen, temporary);
+    if (!upload_path)
+        return;
+    run_upload(*port,
+               {QStringLiteral("put-waypoints"), *upload_path, QStringLiteral("-t"), QStringLiteral("gpx")},
+               QStringLiteral("Ошибка загрузки точек: "), QStringLiteral("Точки загружены: "));
+}
+
+} // namespace orvenil

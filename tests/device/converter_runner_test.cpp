@@ -1,0 +1,116 @@
+#include "device/converter_runner.h"
+
+#include "device/device_test_fixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace orvenil::testing {
+namespace {
+
+using ConverterRunnerTest = DeviceTest;
+
+TEST_F(ConverterRunnerTest, PassesThePortAndCommandAsSeparateArgumentsUnchanged) {
+    const QStringList ports = {QStringLiteral("COM3"), QStringLiteral(" "), QStringLiteral("COM 7 "),
+                               QStringLiteral(R"(a;b "c" 'd' $(x) | y)"), QStringLiteral("-t")};
+    for (const QString& port : ports) {
+        SCOPED_TRACE(port.toStdString());
+        scenario({record_args()});
+        const ConverterResult result =
+            run_converter(port, {QStringLiteral("get-waypoints"), QStringLiteral("/tmp/a b.gpx"),
+                                 QStringLiteral("-t"), QStringLiteral("gpx")});
+        EXPECT_TRUE(result.started) << result.failure.toStdString();
+        EXPECT_EQ(recorded_args(),
+                  (QStringList{QStringLiteral("-p"), port, QStringLiteral("get-waypoints"),
+                               QStringLiteral("/tmp/a b.gpx"), QStringLiteral("-t"), QStringLiteral("gpx")}));
+    }
+}
+
+TEST_F(ConverterRunnerTest, CollectsBothOutputsAsBytesWhateverTheExitStatus) {
+    QByteArray every_byte;
+    for (int byte = 0; byte < 256; ++byte)
+        every_byte += static_cast<char>(byte);
+    scenario({step("stdout", every_byte), step("stderr", "warning\r\n"), step("stdout", "end"), "exit 7"});
+
+    const ConverterResult result = run_converter(QStringLiteral("COM3"), {QStringLiteral("info")});
+
+    EXPECT_TRUE(result.started);
+    EXPECT_EQ(result.standard_output, every_byte + "end");
+    EXPECT_EQ(result.standard_error, QByteArray("warning\r\n"));
+}
+
+TEST_F(ConverterRunnerTest, ReadsAMegabyteWithoutLineBreaksOnBothPipes) {
+    // Both pipes fill at once: a runner that read one pipe after the other would stall here.
+    scenario({"stderr-repeat 65536 0123456789abcdef", "stdout-repeat 65536 fedcba9876543210",
+              "stderr-repeat 65536 0123456789abcdef"});
+
+    const ConverterResult result = run_converter(QStringLiteral("COM3"), {QStringLiteral("get-tracks")});
+
+    EXPECT_EQ(result.standard_output, QByteArray("fedcba9876543210").repeated(65536));
+    EXPECT_EQ(result.standard_error, QByteArray("0123456789abcdef").repeated(2 * 65536));
+}
+
+TEST_F(ConverterRunnerTest, ErrorTextLeavesOutTheProgressBarOnly) {
+    scenario(
+        {step("stderr", "\r0it [00:00, ?it/s]\r100%|\xe2\x96\x88\xe2\x96\x88| 2/2 [00:00<00:00, 844.94it/s]\n"
+                        "'Packet was not received correctly'\n")});
+
+    const ConverterResult result = run_converter(QStringLiteral("COM3"), {QStringLiteral("put-waypoints")});
+
+    EXPECT_EQ(result.error_text("UTF-8"), QStringLiteral("'Packet was not received correctly'\n"));
+    EXPECT_EQ(result.error_text("cp866"), QStringLiteral("'Packet was not received correctly'\n"));
+}
+
+TEST_F(ConverterRunnerTest, AMissingConverterIsNotStarted) {
+    path_.set(path(QStringLiteral("tmp"))); // a folder without pygarmin
+
+    const ConverterResult result = run_converter(QStringLiteral("COM3"), {QStringLiteral("info")});
+
+    EXPECT_FALSE(result.started);
+    EXPECT_EQ(result.failure, QStringLiteral("Не удалось запустить pygarmin: программа не найдена в PATH"));
+}
+
+TEST_F(ConverterRunnerTest, NeverLooksInTheCurrentDirectory) {
+    // A pygarmin in the current directory, and PATH entries that would mean it: empty and ".".
+    const QString fake = QDir(QStringLiteral(ORVENIL_FAKE_PYGARMIN_DIR)).filePath(QStringLiteral("pygarmin"));
+    ASSERT_TRUE(QFile::copy(fake, path(QStringLiteral("pygarmin"))));
+    ASSERT_TRUE(QFileInfo(path(QStringLiteral("pygarmin"))).isExecutable());
+    const QString old_directory = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work_.path()));
+    path_.set(QStringList{QString(), QStringLiteral("."), QStringLiteral("tmp")}.join(QDir::listSeparator()));
+    scenario({record_args()});
+
+    const ConverterResult result = run_converter(QStringLiteral("COM3"), {QStringLiteral("info")});
+
+    QDir::setCurrent(old_directory);
+    EXPECT_FALSE(result.started);
+    EXPECT_EQ(recorded_args(), QStringList{QStringLiteral("not started")});
+}
+
+#ifndef _WIN32
+TEST_F(ConverterRunnerTest, AConverterThatCannotRunIsReportedWithTheReason) {
+    const QString folder = path(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString converter = QDir(folder).filePath(QStringLiteral("pygarmin"));
+    write_bytes(converter, QByteArray("\x7f"
+                                      "ELF not a program"));
+    path_.set(folder);
+
+    ASSERT_TRUE(QFile::setPermissions(converter, QFile::ReadOwner | QFile::WriteOwner));
+    ConverterResult result = run_converter(QStringLiteral("COM3"), {QStringLiteral("info")});
+    EXPECT_FALSE(result.started);
+    EXPECT_EQ(
+        result.failure,
+        QStringLiteral("Не удалось запустить pygarmin: файл «%1» не является исполняемым").arg(converter));
+
+    ASSERT_TRUE(QFile::setPermissions(converter, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    result = run_converter(QStringLiteral("COM3"), {QStringLiteral("info")});
+    EXPECT_FALSE(result.started);
+    EXPECT_TRUE(result.failure.startsWith(
+        QStringLiteral("Не удалось запустить pygarmin: программа не запускается: ")))
+        << result.failure.toStdString();
+}
+#endif
+
+} // namespace
+} // namespace orvenil::testing

@@ -1,0 +1,193 @@
+// A stand-in for the pygarmin converter in tests. It acts out the scenario file named by the environment
+// variable ORVENIL_FAKE_PYGARMIN_SCENARIO, one step per line, whatever its arguments are:
+//
+//   stdout TEXT                  write TEXT to standard output (no line feed added)
+//   stderr TEXT                  write TEXT to standard error
+//   stdout-repeat COUNT TEXT     write TEXT COUNT times to standard output (stderr-repeat likewise)
+//   write-file-arg N TEXT        write TEXT into the file named by argument N (argv[N])
+//   write-file PATH TEXT         write TEXT into PATH
+//   record-args PATH             write the arguments after the program name to PATH, one a line
+//   record-file-arg N PATH       copy the file named by argument N to PATH
+//   sleep MS                     wait MS milliseconds
+//   stdout-lines-until-sigint MS TEXT
+//                                write TEXT to standard output every MS milliseconds until SIGINT arrives,
+//                                then go on with the next step
+//   exit N                       end with status N (the default is 0)
+//
+// TEXT is taken byte for byte after one blank, with the escapes \xNN, \r, \n, \t and \\.
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void on_interrupt(int) {
+    interrupted = 1;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string unescape(const std::string& text) {
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            bytes += text[i];
+            continue;
+        }
+        const char kind = text[++i];
+        if (kind == 'r')
+            bytes += '\r';
+        else if (kind == 'n')
+            bytes += '\n';
+        else if (kind == 't')
+            bytes += '\t';
+        else if (kind == 'x' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 &&
+                 hex_digit(text[i + 2]) >= 0) {
+            bytes += static_cast<char>(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2]));
+            i += 2;
+        } else
+            bytes += kind;
+    }
+    return bytes;
+}
+
+// The first word of a step and the rest after one blank.
+std::pair<std::string, std::string> split_word(const std::string& line) {
+    const std::size_t blank = line.find(' ');
+    if (blank == std::string::npos)
+        return {line, {}};
+    return {line.substr(0, blank), line.substr(blank + 1)};
+}
+
+void write_bytes(std::FILE* stream, const std::string& bytes) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::fflush(stream);
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void sleep_ms(long ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+class Scenario {
+public:
+    explicit Scenario(std::vector<std::string> args) : args_(std::move(args)) {}
+
+    // Returns the exit status when the step ends the run, -1 otherwise.
+    int run_step(const std::string& line) {
+        const auto [word, rest] = split_word(line);
+        if (word == "stdout")
+            write_bytes(stdout, unescape(rest));
+        else if (word == "stderr")
+            write_bytes(stderr, unescape(rest));
+        else if (word == "stdout-repeat" || word == "stderr-repeat")
+            repeat(word == "stdout-repeat" ? stdout : stderr, rest);
+        else if (word == "write-file-arg") {
+            const auto [index, text] = split_word(rest);
+            write_file(argument(index), unescape(text));
+        } else if (word == "write-file") {
+            const auto [path, text] = split_word(rest);
+            write_file(path, unescape(text));
+        } else if (word == "record-args")
+            record_args(rest);
+        else if (word == "record-file-arg") {
+            const auto [index, path] = split_word(rest);
+            std::ifstream source(argument(index), std::ios::binary);
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << source.rdbuf();
+        } else if (word == "sleep")
+            sleep_ms(std::stol(rest));
+        else if (word == "stdout-lines-until-sigint")
+            lines_until_interrupt(rest);
+        else if (word == "exit")
+            return std::stoi(rest);
+        else if (!word.empty()) {
+            std::cerr << "fake pygarmin: unknown step " << word << '\n';
+            return 3;
+        }
+        return -1;
+    }
+
+private:
+    std::string argument(const std::string& index) const {
+        const std::size_t i = std::stoul(index);
+        return i < args_.size() ? args_[i] : std::string();
+    }
+
+    void repeat(std::FILE* stream, const std::string& rest) {
+        const auto [count, text] = split_word(rest);
+        const std::string bytes = unescape(text);
+        for (long i = std::stol(count); i > 0; --i)
+            std::fwrite(bytes.data(), 1, bytes.size(), stream);
+        std::fflush(stream);
+    }
+
+    void record_args(const std::string& path) const {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        for (std::size_t i = 1; i < args_.size(); ++i)
+            out << args_[i] << '\n';
+    }
+
+    static void lines_until_interrupt(const std::string& rest) {
+        const auto [interval, text] = split_word(rest);
+        const std::string bytes = unescape(text);
+        while (!interrupted) {
+            write_bytes(stdout, bytes);
+            for (long waited = 0; waited < std::stol(interval) && !interrupted; waited += 5)
+                sleep_ms(5);
+        }
+    }
+
+    std::vector<std::string> args_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
+    std::signal(SIGINT, on_interrupt);
+
+    const char* scenario_path = std::getenv("ORVENIL_FAKE_PYGARMIN_SCENARIO");
+    std::ifstream scenario_file(scenario_path ? scenario_path : "", std::ios::binary);
+    if (!scenario_file) {
+        std::cerr << "fake pygarmin: no scenario file in ORVENIL_FAKE_PYGARMIN_SCENARIO\n";
+        return 3;
+    }
+    Scenario scenario(std::vector<std::string>(argv, argv + argc));
+    std::string line;
+    while (std::getline(scenario_file, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (const int status = scenario.run_step(line); status >= 0)
+            return status;
+    }
+    return 0;
+}
