@@ -1,0 +1,198 @@
+#include "gpx/gpx_fallback.h"
+
+#include "gpx/unicode_space.h"
+
+#include <cstdint>
+
+#include <unicode/utf8.h>
+
+namespace orvenil {
+
+namespace {
+
+constexpr std::size_t not_found = std::string_view::npos;
+
+bool has_at(std::string_view text, std::size_t at, std::string_view part) {
+    return at <= text.size() && text.substr(at).starts_with(part);
+}
+
+// The end of the run of white space (Python's \s) that starts at p.
+std::size_t skip_space(std::string_view text, std::size_t p) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int64_t>(text.size());
+    auto i = static_cast<std::int64_t>(p);
+    while (i < length) {
+        std::int64_t next = i;
+        UChar32 c = 0;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0 || !is_unicode_space(static_cast<char32_t>(c))) {
+            break;
+        }
+        i = next;
+    }
+    return static_cast<std::size_t>(i);
+}
+
+// The end of `<TAG>` or `<gpxx:TAG>` starting at `lt` (opening) or `</TAG>`/`</gpxx:TAG>` (closing), or
+// not_found.
+std::size_t end_of_value_tag(std::string_view text, std::size_t lt, std::string_view tag, bool closing) {
+    std::size_t p = lt + 1;
+    if (closing) {
+        if (!has_at(text, p, "/")) {
+            return not_found;
+        }
+        ++p;
+    }
+    if (has_at(text, p, "gpxx:")) {
+        p += 5;
+    }
+    if (!has_at(text, p, tag) || !has_at(text, p + tag.size(), ">")) {
+        return not_found;
+    }
+    return p + tag.size() + 1;
+}
+
+} // namespace
+
+std::size_t FallbackPointScanner::NextOccurrence::search(std::size_t p, std::size_t limit) const {
+    if (p >= text_.size()) {
+        return not_found;
+    }
+    std::string_view window = text_;
+    if (limit < text_.size()) {
+        window = text_.substr(0, std::min(text_.size(), limit + needle_.size() - 1));
+    }
+    return needle_.size() == 1 ? window.find(needle_.front(), p) : window.find(needle_, p);
+}
+
+std::size_t FallbackPointScanner::NextOccurrence::at_or_after(std::size_t p) {
+    if (from_ != not_found && p >= from_ && p <= found_) {
+        return found_;
+    }
+    if (from_ != not_found && p < from_) {
+        const std::size_t before = search(p, from_);
+        if (before != not_found) {
+            found_ = before;
+        }
+        from_ = p;
+        return found_;
+    }
+    from_ = p;
+    found_ = search(p, not_found);
+    return found_;
+}
+
+FallbackPointScanner::FallbackPointScanner(std::string_view text)
+    : text_(text), quote_(text, "\""), tag_end_(text, ">"), closing_wpt_(text, "</wpt>"),
+      closing_trkpt_(text, "</trkpt>"), closing_rtept_(text, "</rtept>") {}
+
+std::optional<FallbackPoint> FallbackPointScanner::next() {
+    while (position_ < text_.size()) {
+        const std::size_t lt = text_.find('<', position_);
+        if (lt == not_found) {
+            position_ = text_.size();
+            break;
+        }
+        if (auto point = match_at(lt)) {
+            position_ = point->end;
+            return point;
+        }
+        position_ = lt + 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<FallbackPoint> FallbackPointScanner::match_at(std::size_t start) {
+    FallbackPoint point;
+    point.begin = start;
+    std::size_t p = start + 1;
+    NextOccurrence* closing = nullptr;
+    for (auto [kind, search] : {std::pair{std::string_view("wpt"), &closing_wpt_},
+                                std::pair{std::string_view("trkpt"), &closing_trkpt_},
+                                std::pair{std::string_view("rtept"), &closing_rtept_}}) {
+        if (has_at(text_, p, kind)) {
+            point.kind = kind;
+            closing = search;
+            break;
+        }
+    }
+    if (!closing) {
+        return std::nullopt;
+    }
+    p += point.kind.size();
+
+    // \s+ attr="([^"]+)" for lat, then lon.
+    for (auto [attribute, value] : {std::pair{std::string_view("lat=\""), &point.lat},
+                                    std::pair{std::string_view("lon=\""), &point.lon}}) {
+        const std::size_t after_space = skip_space(text_, p);
+        if (after_space == p || !has_at(text_, after_space, attribute)) {
+            return std::nullopt;
+        }
+        p = after_space + attribute.size();
+        const std::size_t quote = quote_.at_or_after(p);
+        if (quote == not_found || quote == p) {
+            return std::nullopt;
+        }
+        *value = text_.substr(p, quote - p);
+        p = quote + 1;
+    }
+
+    // [^>]*> then the shortest body up to the closing tag of the same kind.
+    const std::size_t tag_end = tag_end_.at_or_after(p);
+    if (tag_end == not_found) {
+        return std::nullopt;
+    }
+    const std::size_t closing_tag = closing->at_or_after(tag_end + 1);
+    if (closing_tag == not_found) {
+        return std::nullopt;
+    }
+    point.body = text_.substr(tag_end + 1, closing_tag - tag_end - 1);
+    point.end = closing_tag + point.kind.size() + 3; // "</" kind ">"
+    return point;
+}
+
+std::optional<std::string_view> find_fallback_name(std::string_view body) {
+    constexpr std::string_view opening = "<name>";
+    constexpr std::string_view closing = "</name>";
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t start = body.find(opening, from);
+        if (start == not_found) {
+            return std::nullopt;
+        }
+        const std::size_t value = start + opening.size();
+        const std::size_t lt = body.find('<', value);
+        if (lt == not_found) {
+            return std::nullopt;
+        }
+        if (lt > value && has_at(body, lt, closing)) {
+            return body.substr(value, lt - value);
+        }
+        from = lt; // no '<' lies between, so no other opening tag either
+    }
+}
+
+std::optional<std::string_view> find_fallback_value(std::string_view body, std::string_view tag) {
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t start = body.find('<', from);
+        if (start == not_found) {
+            return std::nullopt;
+        }
+        const std::size_t value = end_of_value_tag(body, start, tag, false);
+        if (value == not_found) {
+            from = start + 1;
+            continue;
+        }
+        const std::size_t lt = body.find('<', value);
+        if (lt == not_found) {
+            return std::nullopt;
+        }
+        if (lt > value && end_of_value_tag(body, lt, tag, true) != not_found) {
+            return body.substr(value, lt - value);
+        }
+        from = lt;
+    }
+}
+
+} // namespace orvenil

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace orvenil {
+
+// One point as the pattern reader sees it: the match of
+//   <(wpt|trkpt|rtept)\s+lat="([^"]+)"\s+lon="([^"]+)"[^>]*>(.*?)</\1>
+// with the dot matching line breaks and \s being Python's white space (is_unicode_space).
+struct FallbackPoint {
+    std::size_t begin = 0; // the match in the scanned text: [begin, end)
+    std::size_t end = 0;
+    std::string_view kind; // "wpt", "trkpt" or "rtept"
+    std::string_view lat;
+    std::string_view lon;
+    std::string_view body;
+};
+
+// Finds the points left to right without overlap, as re.finditer does, in time linear in the text: every
+// "next X after p" search is remembered, so a text full of opening tags without closing ones (or without any
+// '>') is not searched again for each of them.
+class FallbackPointScanner {
+public:
+    explicit FallbackPointScanner(std::string_view text);
+
+    std::optional<FallbackPoint> next();
+
+private:
+    // The first position >= p where the needle starts, remembering the last answer.
+    class NextOccurrence {
+    public:
+        NextOccurrence(std::string_view text, std::string_view needle) : text_(text), needle_(needle) {}
+        std::size_t at_or_after(std::size_t p);
+
+    private:
+        std::size_t search(std::size_t p, std::size_t limit) const;
+
+        std::string_view text_;
+        std::string_view needle_;
+        std::size_t from_ = std::string_view::npos; // no needle starts in [from_, found_)
+        std::size_t found_ = std::string_view::npos;
+    };
+
+    std::optional<FallbackPoint> match_at(std::size_t start);
+
+    std::string_view text_;
+    std::size_t position_ = 0;
+    NextOccurrence quote_;
+    NextOccurrence tag_end_;
+    NextOccurrence closing_wpt_;
+    NextOccurrence closing_trkpt_;
+    NextOccurrence closing_rtept_;
+};
+
+// Group 1 of the first match of <name>([^<]+)</name> in the body.
+std::optional<std::string_view> find_fallback_name(std::string_view body);
+
+// Group 1 of the first match of <(?:gpxx:)?TAG>([^<]+)</(?:gpxx:)?TAG> in the body (TAG: depth, temperature).
+std::optional<std::string_view> find_fallback_value(std::string_view body, std::string_view tag);
+
+} // namespace orvenil
