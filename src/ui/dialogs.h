@@ -24,8 +24,10 @@ public:
     virtual QString open_file(QWidget* parent, const QList<FileFilter>& filters) = 0;
     // The chosen paths in dialog order, or an empty list when cancelled.
     virtual QStringList open_files(QWidget* parent, const QList<FileFilter>& filters) = 0;
-    // The chosen path, the default extension (".csv") added when the typed name has none; empty when cancelled.
-    virtual QString save_file(QWidget* parent, const QList<FileFilter>& filters, const QString& default_extension) = 0;
+    // The chosen path, the default extension (".csv") added when the typed name has none; empty when
+    // cancelled.
+    virtual QString save_file(QWidget* parent, const QList<FileFilter>& filters,
+                              const QString& default_extension) = 0;
 
     virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;

@@ -1,0 +1,125 @@
+#include "app/main_window.h"
+
+#include "app/device_buttons.h"
+#include "app/port_selector.h"
+#include "app/tab_pages.h"
+#include "route/ui/route_editor_frame.h"
+#include "sonar/ui/sonar_analyzer_frame.h"
+#include "ui/shell.h"
+#include "ui/text_area.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace orvenil {
+namespace {
+
+constexpr QSize initial_size(950, 850);
+constexpr int window_margin = 10;
+constexpr int strip_padding = 5;
+constexpr int smallest_tab_font_pixels = 9;
+// Room the tab widget's frame takes beside the bar.
+constexpr int tab_frame_reserve = 4;
+
+struct ButtonTab {
+    const char* label;
+    const char* caption;
+    const char* operation;
+};
+
+const ButtonTab transfer_tabs[] = {
+    {"Выгрузка точек", "Выгрузить точки (GPX)", "get_waypoints"},
+    {"Выгрузка трека", "Выгрузить трек", "get_tracks"},
+    {"Загрузка пути", "Загрузить путь", "put_routes"},
+    {"Загрузка точек", "Загрузить точки", "put_waypoints"},
+    {"Информация", "Получить информацию", "info_file"},
+};
+const ButtonTab query_tabs[] = {
+    {"ID устройства", "Получить ID", "id_info"},
+    {"Координаты", "Получить координаты", "get_position"},
+};
+
+void add_button_tabs(QTabWidget& tabs, const auto& table) {
+    for (const ButtonTab& tab : table) {
+        tabs.addTab(make_single_button_page(QString::fromUtf8(tab.caption),
+                                            QString::fromLatin1(tab.operation), "primary"),
+                    QString::fromUtf8(tab.label));
+    }
+}
+
+// Sets the largest tab font, from the body text's size down, at which all labels fit the width side by side.
+// The default fonts differ much in width (DejaVu Sans on Linux is far wider than Segoe UI on Windows), so no
+// one fixed size suits both.
+void fit_tab_labels(QTabBar& bar, int width) {
+    bar.ensurePolished();
+    QFont font = bar.font();
+    for (int pixels = QFontInfo(font).pixelSize(); pixels >= smallest_tab_font_pixels; --pixels) {
+        font.setPixelSize(pixels);
+        bar.setFont(font);
+        if (bar.sizeHint().width() <= width) {
+            return;
+        }
+    }
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("root"));
+    setWindowTitle(QStringLiteral("Orvenil"));
+    resize(initial_size);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    build_tabs();
+    auto* tab_area = new QVBoxLayout;
+    tab_area->setContentsMargins(window_margin, window_margin, window_margin, window_margin);
+    tab_area->addWidget(tabs_);
+    layout->addLayout(tab_area, 1);
+    layout->addLayout(build_bottom_strip());
+
+    register_shell_widgets(combo_, log_text_);
+    connect_device_buttons(*this);
+}
+
+void MainWindow::build_tabs() {
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("tabs"));
+    // Every label stays whole: no scroll arrows and no eliding; the theme's tab font keeps them within the
+    // width.
+    tabs_->tabBar()->setUsesScrollButtons(false);
+    tabs_->tabBar()->setElideMode(Qt::ElideNone);
+    tabs_->tabBar()->setExpanding(true);
+
+    QWidget* pvt_page = make_pvt_page();
+    pvt_textbox_ = pvt_page->findChild<QPlainTextEdit*>(QStringLiteral("pvt_textbox"));
+    tabs_->addTab(pvt_page, QStringLiteral("PVT"));
+    add_button_tabs(*tabs_, transfer_tabs);
+    tabs_->addTab(new SonarAnalyzerFrame, QString::fromUtf8("Анализ эхолота"));
+    tabs_->addTab(new RouteEditorFrame, QString::fromUtf8("Редактор маршрутов"));
+    add_button_tabs(*tabs_, query_tabs);
+    tabs_->setCurrentIndex(0);
+    fit_tab_labels(*tabs_->tabBar(), initial_size.width() - 2 * window_margin - tab_frame_reserve);
+}
+
+QLayout* MainWindow::build_bottom_strip() {
+    // The strip's own 10 px margins plus each widget's padding: 5 px around the selector, 10 px around the
+    // log.
+    auto* strip = new QHBoxLayout;
+    strip->setContentsMargins(window_margin + strip_padding, strip_padding, 2 * window_margin, strip_padding);
+    strip->setSpacing(strip_padding + window_margin);
+
+    combo_ = make_port_selector(serial_port_names(), this);
+    strip->addWidget(combo_, 0, Qt::AlignTop);
+
+    log_text_ = new TextArea(80, 8, this);
+    log_text_->setObjectName(QStringLiteral("log_text"));
+    strip->addWidget(log_text_, 1);
+    return strip;
+}
+
+} // namespace orvenil

@@ -1,0 +1,49 @@
+#include "app/port_selector.h"
+
+#include <QComboBox>
+#include <QSerialPortInfo>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+namespace orvenil {
+namespace {
+
+constexpr int port_selector_characters = 15;
+
+// The width that shows the given number of digits, with the style's frame, padding and arrow around them.
+int width_for_characters(QComboBox& combo, int characters) {
+    combo.ensurePolished();
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    option.editable = combo.isEditable();
+    const QFontMetrics metrics = combo.fontMetrics();
+    const QSize text(metrics.horizontalAdvance(QString(characters, QLatin1Char('0'))), metrics.height());
+    return combo.style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, &combo).width();
+}
+
+} // namespace
+
+QStringList serial_port_names() {
+    QStringList names;
+    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) {
+#ifdef _WIN32
+        names << port.portName();
+#else
+        names << port.systemLocation();
+#endif
+    }
+    return names;
+}
+
+QComboBox* make_port_selector(const QStringList& port_names, QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QStringLiteral("combo"));
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->addItems(port_names);
+    combo->setCurrentIndex(-1);
+    combo->setFixedWidth(width_for_characters(*combo, port_selector_characters));
+    return combo;
+}
+
+} // namespace orvenil

@@ -1,0 +1,41 @@
+#include "ui/shell.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextCursor>
+
+namespace orvenil {
+namespace {
+
+// Guarded pointers: a window that is destroyed (as in tests) leaves no dangling widget behind.
+QPointer<QComboBox> port_selector;
+QPointer<QPlainTextEdit> event_log;
+
+} // namespace
+
+void register_shell_widgets(QComboBox* combo, QPlainTextEdit* log_text) {
+    port_selector = combo;
+    event_log = log_text;
+}
+
+void log_print(const QString& message) {
+    if (event_log.isNull()) {
+        return;
+    }
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // A separate cursor appends at the end whatever the user's own cursor or selection is.
+    QTextCursor cursor(event_log->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText('[' + stamp + "] " + message + '\n');
+    QScrollBar* bar = event_log->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+QString port_text() {
+    return port_selector.isNull() ? QString() : port_selector->currentText();
+}
+
+} // namespace orvenil

@@ -1,0 +1,143 @@
+// The Qt dialogs behind the dialog seam, and the scripted stand-in that the other widget tests rely on.
+#include "support/scripted_dialogs.h"
+#include "ui/dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace orvenil {
+namespace {
+
+// Runs `answer` on the modal dialog of the given type as soon as it is up; fails the test if none appears.
+template <typename Modal> void when_shown(std::function<void(Modal&)> answer) {
+    auto* poll = new QTimer(qApp);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, answer] {
+        if (auto* modal = qobject_cast<Modal*>(QApplication::activeModalWidget())) {
+            poll->deleteLater();
+            answer(*modal);
+        } else if (++*tries > 200) {
+            poll->deleteLater();
+            ADD_FAILURE() << "no dialog appeared";
+        }
+    });
+    poll->start(10);
+}
+
+const QList<FileFilter> csv_filters = {{QStringLiteral("CSV файл"), QStringLiteral("*.csv")},
+                                       {QStringLiteral("Все файлы"), QStringLiteral("*.*")}};
+
+TEST(QtDialogs, SaveDialogShowsTheFiltersAndAddsTheDefaultExtension) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList shown_filters;
+    QString shown_suffix;
+    when_shown<QFileDialog>([&](QFileDialog& dialog) {
+        shown_filters = dialog.nameFilters();
+        shown_suffix = dialog.defaultSuffix();
+        dialog.selectFile(dir.filePath(QStringLiteral("таблица")));
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    const QString chosen = dialogs().save_file(nullptr, csv_filters, QStringLiteral(".csv"));
+
+    EXPECT_EQ(shown_filters,
+              QStringList({QStringLiteral("CSV файл (*.csv)"), QStringLiteral("Все файлы (*.*)")}));
+    EXPECT_EQ(shown_suffix, QStringLiteral("csv"));
+    EXPECT_EQ(QDir::cleanPath(chosen), QDir::cleanPath(dir.filePath(QStringLiteral("таблица.csv"))));
+}
+
+TEST(QtDialogs, CancelledOpenDialogsAnswerEmpty) {
+    when_shown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+    EXPECT_EQ(dialogs().open_file(nullptr, csv_filters), QString());
+    when_shown<QFileDialog>([](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
+        dialog.reject();
+    });
+    EXPECT_EQ(dialogs().open_files(nullptr, csv_filters), QStringList());
+}
+
+TEST(QtDialogs, MessageBoxesCarryTitleTextAndTheirIcon) {
+    const struct {
+        void (Dialogs::*show)(QWidget*, const QString&, const QString&);
+        QMessageBox::Icon icon;
+    } kinds[] = {{&Dialogs::information, QMessageBox::Information},
+                 {&Dialogs::warning, QMessageBox::Warning},
+                 {&Dialogs::error, QMessageBox::Critical}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(int(kind.icon));
+        QString title;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        when_shown<QMessageBox>([&](QMessageBox& box) {
+            title = box.windowTitle();
+            text = box.text();
+            icon = box.icon();
+            box.accept();
+        });
+        (dialogs().*kind.show)(nullptr, QStringLiteral("Ошибка"), QStringLiteral("Нет данных"));
+        EXPECT_EQ(title, QStringLiteral("Ошибка"));
+        EXPECT_EQ(text, QStringLiteral("Нет данных"));
+        EXPECT_EQ(icon, kind.icon);
+    }
+}
+
+TEST(ScriptedDialogs, AnswersInOrderAndRecordsEveryCall) {
+    ScriptedDialogs scripted;
+    ASSERT_EQ(&dialogs(), &scripted);
+    scripted.answer_open(QStringLiteral("a.gpx"));
+    scripted.answer_open(QString());
+    scripted.answer_open_many({QStringLiteral("1.gpx"), QStringLiteral("2.gpx")});
+    scripted.answer_save(QStringLiteral("out.csv"));
+
+    EXPECT_EQ(dialogs().open_file(nullptr, csv_filters), QStringLiteral("a.gpx"));
+    EXPECT_EQ(dialogs().open_file(nullptr, {}), QString());
+    EXPECT_EQ(dialogs().open_files(nullptr, csv_filters), QStringList({"1.gpx", "2.gpx"}));
+    dialogs().warning(nullptr, QStringLiteral("Внимание"), QStringLiteral("Нет точек"));
+    EXPECT_EQ(dialogs().save_file(nullptr, csv_filters, QStringLiteral(".csv")), QStringLiteral("out.csv"));
+
+    using Kind = DialogCall::Kind;
+    ASSERT_EQ(scripted.calls().size(), 5u);
+    EXPECT_EQ(scripted.calls()[0].kind, Kind::open_file);
+    EXPECT_EQ(scripted.calls()[0].filters, csv_filters);
+    EXPECT_EQ(scripted.calls()[3].kind, Kind::warning);
+    EXPECT_EQ(scripted.calls()[3].title, QStringLiteral("Внимание"));
+    EXPECT_EQ(scripted.calls()[3].text, QStringLiteral("Нет точек"));
+    EXPECT_EQ(scripted.calls()[4].default_extension, QStringLiteral(".csv"));
+    EXPECT_EQ(scripted.calls_of(Kind::open_file).size(), 2u);
+    ASSERT_EQ(scripted.messages().size(), 1u);
+    EXPECT_EQ(scripted.messages()[0].kind, Kind::warning);
+}
+
+TEST(ScriptedDialogs, FailsTheTestOnAMissingOrAnUnusedAnswer) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedDialogs scripted;
+            EXPECT_EQ(dialogs().save_file(nullptr, {}, QStringLiteral(".gpx")), QString());
+        },
+        "no answer queued");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedDialogs scripted;
+            scripted.answer_open_many({QStringLiteral("x.gpx")});
+        },
+        "never used");
+    {
+        ScriptedDialogs scripted;
+        scripted.answer_open(QStringLiteral("x.gpx"));
+        scripted.discard_unused_answers();
+    }
+    EXPECT_EQ(dynamic_cast<ScriptedDialogs*>(&dialogs()), nullptr) << "the Qt dialogs are back";
+}
+
+} // namespace
+} // namespace orvenil

@@ -1,0 +1,291 @@
+#include "app/main_window.h"
+#include "route/ui/route_editor_frame.h"
+#include "sonar/ui/sonar_analyzer_frame.h"
+#include "support/qt_printers.h"
+#include "support/scripted_dialogs.h"
+#include "ui/shell.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSerialPortInfo>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QSize& size, std::ostream* out) {
+    *out << size.width() << 'x' << size.height();
+}
+
+#include <cstdlib>
+#include <ctime>
+
+namespace orvenil {
+namespace {
+
+class MainWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // What the event log gained since `before` was taken.
+    QString logged_since(const QString& before) const {
+        const QString all = window.log_text()->toPlainText();
+        EXPECT_TRUE(all.startsWith(before));
+        return all.mid(before.size());
+    }
+
+    MainWindow window;
+};
+
+TEST_F(MainWindowTest, TabsInOrderWithTheirButtonsAndPanels) {
+    const struct {
+        const char* label;
+        const char* button; // object name; empty for the panels
+        const char* caption;
+    } tabs[] = {
+        {"PVT", "start_pvt", "Старт PVT"},
+        {"Выгрузка точек", "get_waypoints", "Выгрузить точки (GPX)"},
+        {"Выгрузка трека", "get_tracks", "Выгрузить трек"},
+        {"Загрузка пути", "put_routes", "Загрузить путь"},
+        {"Загрузка точек", "put_waypoints", "Загрузить точки"},
+        {"Информация", "info_file", "Получить информацию"},
+        {"Анализ эхолота", "", ""},
+        {"Редактор маршрутов", "", ""},
+        {"ID устройства", "id_info", "Получить ID"},
+        {"Координаты", "get_position", "Получить координаты"},
+    };
+    QTabWidget* widget = window.tabs();
+    ASSERT_EQ(widget->count(), int(std::size(tabs)));
+    EXPECT_EQ(widget->currentIndex(), 0);
+    for (int i = 0; i < widget->count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(widget->tabText(i), QString::fromUtf8(tabs[i].label));
+        if (*tabs[i].button != '\0') {
+            auto* button = widget->widget(i)->findChild<QPushButton*>(QLatin1String(tabs[i].button));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->text(), QString::fromUtf8(tabs[i].caption));
+        }
+    }
+    EXPECT_NE(qobject_cast<SonarAnalyzerFrame*>(widget->widget(6)), nullptr);
+    EXPECT_NE(qobject_cast<RouteEditorFrame*>(widget->widget(7)), nullptr);
+
+    QWidget* pvt = widget->widget(0);
+    const struct {
+        const char* name;
+        const char* caption;
+    } pvt_buttons[] = {
+        {"start_pvt", "Старт PVT"}, {"stop_pvt", "Стоп PVT"}, {"save_pvt_to_file", "Сохранить"}};
+    int previous_x = -1;
+    for (const auto& expected : pvt_buttons) {
+        auto* button = pvt->findChild<QPushButton*>(QLatin1String(expected.name));
+        ASSERT_NE(button, nullptr) << expected.name;
+        EXPECT_EQ(button->text(), QString::fromUtf8(expected.caption));
+        EXPECT_GT(button->x(), previous_x) << "the PVT buttons stand side by side in order";
+        previous_x = button->x();
+    }
+    auto* text = pvt->findChild<QPlainTextEdit*>(QStringLiteral("pvt_textbox"));
+    ASSERT_EQ(text, window.pvt_textbox());
+    EXPECT_EQ(text->wordWrapMode(), QTextOption::WordWrap);
+    EXPECT_GT(text->y(), pvt->findChild<QPushButton*>(QStringLiteral("start_pvt"))->geometry().bottom());
+}
+
+TEST_F(MainWindowTest, SingleButtonIsCentredAtTheTop) {
+    QWidget* page = window.tabs()->widget(5);
+    window.tabs()->setCurrentWidget(page);
+    auto* button = page->findChild<QPushButton*>(QStringLiteral("info_file"));
+    ASSERT_NE(button, nullptr);
+    const int left = button->x();
+    const int right = page->width() - button->geometry().right() - 1;
+    EXPECT_LE(std::abs(left - right), 1);
+    EXPECT_EQ(button->y(), 15) << "10 px page padding and 5 px above the button";
+}
+
+TEST_F(MainWindowTest, TitleAndInitialSize) {
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Orvenil"));
+    EXPECT_EQ(window.size(), QSize(950, 850));
+}
+
+TEST_F(MainWindowTest, AllTabLabelsFitTheInitialWidthWithoutScrollArrows) {
+    ASSERT_EQ(window.width(), 950);
+    EXPECT_LE(window.minimumSizeHint().width(), 950) << "the tab bar widens the window";
+    QTabBar* bar = window.tabs()->tabBar();
+    const QFontMetrics metrics = bar->fontMetrics();
+    int total = 0;
+    for (int i = 0; i < bar->count(); ++i) {
+        SCOPED_TRACE(bar->tabText(i).toStdString());
+        const QRect tab = bar->tabRect(i);
+        EXPECT_GE(tab.width(), metrics.horizontalAdvance(bar->tabText(i))) << "the label is cut or elided";
+        total += tab.width();
+    }
+    EXPECT_LE(total, bar->width());
+    EXPECT_GE(QFontInfo(bar->font()).pixelSize(), 10) << "labels too small to read";
+    EXPECT_LE(bar->geometry().right(), window.tabs()->width());
+    for (const QToolButton* arrow : bar->findChildren<QToolButton*>()) {
+        EXPECT_FALSE(arrow->isVisible());
+    }
+}
+
+TEST_F(MainWindowTest, BottomStripHoldsPortSelectorAndEventLog) {
+    QComboBox* combo = window.combo();
+    QPlainTextEdit* log = window.log_text();
+    EXPECT_EQ(combo->objectName(), QStringLiteral("combo"));
+    EXPECT_EQ(log->objectName(), QStringLiteral("log_text"));
+    EXPECT_GT(combo->y(), window.tabs()->geometry().bottom());
+    EXPECT_GT(log->x(), combo->geometry().right());
+
+    const QFontMetrics combo_metrics = combo->fontMetrics();
+    EXPECT_GE(combo->width(), combo_metrics.horizontalAdvance(QString(15, QLatin1Char('0'))));
+    EXPECT_LT(combo->width(), combo_metrics.horizontalAdvance(QString(25, QLatin1Char('0'))));
+
+    const QFontMetrics log_metrics = log->fontMetrics();
+    EXPECT_GE(log->viewport()->height(), 8 * log_metrics.lineSpacing())
+        << "the log is squeezed below 8 lines";
+    EXPECT_GE(log->viewport()->width(), 80 * log_metrics.horizontalAdvance(QLatin1Char('0')));
+    EXPECT_EQ(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(log->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_FALSE(log->isReadOnly());
+}
+
+TEST_F(MainWindowTest, PortSelectorStartsEmptyAndTypedTextIsUsedUnchanged) {
+    QComboBox* combo = window.combo();
+    QStringList reported;
+    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) {
+#ifdef _WIN32
+        reported << port.portName();
+#else
+        reported << port.systemLocation();
+#endif
+    }
+    QStringList listed;
+    for (int i = 0; i < combo->count(); ++i) {
+        listed << combo->itemText(i);
+    }
+    EXPECT_EQ(listed, reported);
+    EXPECT_TRUE(combo->isEditable());
+    EXPECT_EQ(combo->currentIndex(), -1);
+    EXPECT_EQ(port_text(), QString());
+
+    for (const QString& typed : {QStringLiteral(" COM7 "), QStringLiteral("a;b \"c\"")}) {
+        SCOPED_TRACE(typed.toStdString());
+        combo->lineEdit()->clear();
+        QTest::keyClicks(combo->lineEdit(), typed);
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(port_text(), typed);
+        EXPECT_EQ(combo->count(), reported.size()) << "a typed name is not added to the list";
+    }
+}
+
+TEST_F(MainWindowTest, EveryDeviceButtonRunsItsOperation) {
+    // With no port chosen each operation only logs its refusal, so a click shows the binding without a
+    // converter.
+    ScriptedDialogs no_dialog_expected;
+    for (const char* name : {"get_waypoints", "get_tracks", "put_routes", "put_waypoints", "info_file",
+                             "id_info", "get_position"}) {
+        SCOPED_TRACE(name);
+        auto* button = window.findChild<QPushButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr);
+        const QString before = window.log_text()->toPlainText();
+        QTest::mouseClick(button, Qt::LeftButton);
+        const QString added = logged_since(before);
+        EXPECT_TRUE(added.endsWith(QStringLiteral("] Выберите COM-порт!\n"))) << added.toStdString();
+        EXPECT_EQ(added.count('\n'), 1);
+    }
+    EXPECT_TRUE(no_dialog_expected.calls().empty());
+}
+
+TEST_F(MainWindowTest, LogPrintAppendsOneStampedLinePerCall) {
+    const QRegularExpression line(QStringLiteral(R"(^\[(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})\] (.*)$)"));
+    const QString before = window.log_text()->toPlainText();
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
+    log_print(QStringLiteral("первое"));
+    log_print(QStringLiteral("<b>второе</b> &amp; 100%"));
+    const QDateTime end = QDateTime::currentDateTime().addSecs(1);
+
+    const QString added = logged_since(before);
+    ASSERT_TRUE(added.endsWith('\n'));
+    const QStringList lines = added.chopped(1).split('\n');
+    ASSERT_EQ(lines.size(), 2) << added.toStdString();
+    const QString messages[] = {QStringLiteral("первое"), QStringLiteral("<b>второе</b> &amp; 100%")};
+    for (int i = 0; i < 2; ++i) {
+        const QRegularExpressionMatch match = line.match(lines[i]);
+        ASSERT_TRUE(match.hasMatch()) << lines[i].toStdString();
+        EXPECT_EQ(match.captured(2), messages[i]);
+        const QDateTime stamp =
+            QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        EXPECT_GE(stamp, start);
+        EXPECT_LE(stamp, end);
+    }
+}
+
+TEST_F(MainWindowTest, LogPrintKeepsLineBreaksOfTheMessage) {
+    const QRegularExpression stamp(QStringLiteral(R"(^\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\] )"));
+    const QString before = window.log_text()->toPlainText();
+    log_print(QStringLiteral("строка 1\nстрока 2"));
+    log_print(QStringLiteral("с переводом в конце\n"));
+
+    const QStringList lines = logged_since(before).split('\n');
+    ASSERT_EQ(lines.size(), 5) << "four lines and the empty remainder after the last line feed";
+    EXPECT_TRUE(stamp.match(lines[0]).hasMatch());
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("] строка 1")));
+    EXPECT_EQ(lines[1], QStringLiteral("строка 2"));
+    EXPECT_TRUE(stamp.match(lines[2]).hasMatch());
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("] с переводом в конце")));
+    EXPECT_EQ(lines[3], QString()) << "a message ending in a line break leaves an empty line";
+    EXPECT_EQ(lines[4], QString());
+}
+
+TEST_F(MainWindowTest, LogPrintAppendsAtTheEndAndScrollsThere) {
+    QPlainTextEdit* log = window.log_text();
+    log->setPlainText(QStringLiteral("typed by the user"));
+    QTextCursor at_start = log->textCursor();
+    at_start.movePosition(QTextCursor::Start);
+    log->setTextCursor(at_start);
+    for (int i = 0; i < 40; ++i) {
+        log_print(QString::number(i));
+    }
+    EXPECT_TRUE(log->toPlainText().startsWith(QStringLiteral("typed by the user[")));
+    EXPECT_TRUE(log->toPlainText().endsWith(QStringLiteral("] 39\n")));
+    QScrollBar* bar = log->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+#ifndef _WIN32
+// A stamp in UTC would pass unnoticed on a machine whose zone is UTC: run once in a zone far from it.
+TEST_F(MainWindowTest, LogStampIsLocalTime) {
+    constexpr int zone_offset = 5 * 3600 + 1800;
+    const QByteArray saved = qgetenv("TZ");
+    qputenv("TZ", "XXX-05:30");
+    tzset();
+    const int offset_seen = int(QDateTime::currentDateTime().offsetFromUtc());
+    const QDateTime utc_before = QDateTime::currentDateTimeUtc();
+    const QString before = window.log_text()->toPlainText();
+    log_print(QStringLiteral("x"));
+    const QString added = logged_since(before);
+    if (saved.isNull()) {
+        qunsetenv("TZ");
+    } else {
+        qputenv("TZ", saved);
+    }
+    tzset();
+
+    ASSERT_EQ(offset_seen, zone_offset) << "the test could not change the local zone";
+    QDateTime stamp = QDateTime::fromString(added.mid(1, 19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    stamp.setOffsetFromUtc(zone_offset);
+    ASSERT_TRUE(stamp.isValid()) << added.toStdString();
+    EXPECT_LE(std::abs(utc_before.secsTo(stamp)), 2) << added.toStdString();
+}
+#endif
+
+} // namespace
+} // namespace orvenil

@@ -1,0 +1,108 @@
+// The small pieces of the ui library that the panels build on: posting to the UI thread and the custom
+// widgets.
+#include "ui/post_to_ui.h"
+#include "ui/striped_progress_bar.h"
+#include "ui/theme.h"
+#include "ui/toggle_switch.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace orvenil {
+namespace {
+
+TEST(PostToUi, CallbacksFromAWorkerRunOnTheUiThreadInPostingOrder) {
+    std::vector<int> order;
+    std::vector<bool> on_ui_thread;
+    std::thread worker([&] {
+        for (int i = 0; i < 50; ++i) {
+            post_to_ui([&, i] {
+                order.push_back(i);
+                on_ui_thread.push_back(QThread::currentThread() == qApp->thread());
+            });
+        }
+    });
+    worker.join();
+    EXPECT_TRUE(order.empty()) << "posted callbacks wait for the event loop";
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(order.size(), 50u);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(order[i], i);
+        EXPECT_TRUE(on_ui_thread[i]);
+    }
+}
+
+TEST(ToggleSwitch, AClickAnywhereTogglesUnlessDisabled) {
+    ToggleSwitch toggle(QStringLiteral("Цвет: температура (иначе — глубина)"));
+    toggle.resize(toggle.sizeHint());
+    QSignalSpy toggled(&toggle, &ToggleSwitch::toggled);
+    EXPECT_TRUE(toggle.isCheckable());
+    EXPECT_GT(toggle.sizeHint().width(), toggle.fontMetrics().horizontalAdvance(toggle.text()));
+
+    QTest::mouseClick(&toggle, Qt::LeftButton, {}, QPoint(toggle.width() - 3, toggle.height() / 2));
+    EXPECT_TRUE(toggle.isChecked());
+    QTest::mouseClick(&toggle, Qt::LeftButton, {}, QPoint(5, toggle.height() / 2));
+    EXPECT_FALSE(toggle.isChecked());
+    ASSERT_EQ(toggled.count(), 2);
+
+    toggle.setEnabled(false);
+    QTest::mouseClick(&toggle, Qt::LeftButton, {}, QPoint(5, toggle.height() / 2));
+    EXPECT_FALSE(toggle.isChecked());
+}
+
+// How far a pixel is from a colour, summed over the channels.
+int distance(QRgb pixel, const QColor& colour) {
+    return std::abs(qRed(pixel) - colour.red()) + std::abs(qGreen(pixel) - colour.green()) +
+           std::abs(qBlue(pixel) - colour.blue());
+}
+
+TEST(StripedProgressBar, FillsItsShareInTheSuccessColour) {
+    StripedProgressBar bar;
+    bar.setTextVisible(false);
+    bar.setRange(0, 4);
+    bar.resize(400, 20);
+    const struct {
+        int value;
+        int filled_up_to; // x below which the bar is filled
+    } cases[] = {{-1, 0}, {0, 0}, {1, 100}, {2, 200}, {4, 400}};
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.value);
+        bar.setValue(step.value);
+        const QImage image = bar.grab().toImage();
+        const int row = image.height() / 2;
+        for (int x = 10; x < 390; x += 5) {
+            const QRgb pixel = image.pixel(x * image.width() / 400, row);
+            const bool green = qGreen(pixel) > qRed(pixel) + 40;
+            if (x < step.filled_up_to - 5) {
+                EXPECT_TRUE(green) << "x " << x;
+            } else if (x > step.filled_up_to + 5) {
+                EXPECT_LT(distance(pixel, theme::field), 10) << "x " << x;
+            }
+        }
+    }
+
+    bar.setValue(4);
+    const QImage full = bar.grab().toImage();
+    int plain = 0;
+    int stripe = 0;
+    for (int x = 0; x < full.width(); ++x) {
+        const QRgb pixel = full.pixel(x, full.height() / 2);
+        plain += distance(pixel, theme::success) < 10 ? 1 : 0;
+        stripe += distance(pixel, theme::success.lighter(125)) < 10 ? 1 : 0;
+    }
+    EXPECT_GT(plain, full.width() / 5);
+    EXPECT_GT(stripe, full.width() / 5) << "diagonal stripes cross the filled part";
+}
+
+} // namespace
+} // namespace orvenil
