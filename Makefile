@@ -35,7 +35,9 @@ fuzz:
 	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVENIL_BUILD_FUZZ=ON \
 	    -DORVENIL_BUILD_TESTS=OFF -DORVENIL_BUILD_GUI=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target gpx_reader_fuzz
-	@echo "Run it with: $(FUZZ_DIR)/fuzz/gpx_reader_fuzz -max_total_time=600 fuzz/corpus"
+	@echo "Run it with (new inputs go to the git-ignored fuzz/corpus-work):"
+	@echo "  mkdir -p fuzz/corpus-work && cp fuzz/corpus/* fuzz/corpus-work/"
+	@echo "  $(FUZZ_DIR)/fuzz/gpx_reader_fuzz -dict=fuzz/gpx.dict -max_total_time=600 -rss_limit_mb=2048 fuzz/corpus-work"
 
 screenshot: build
 	scripts/screenshot $(RELEASE_DIR)/src/app/orvenil docs/screenshot.png

@@ -1,5 +1,7 @@
 #include "gpx/file_io.h"
 
+#include "gpx/memory_hints.h"
+
 #include <cerrno>
 #include <memory>
 #include <system_error>
@@ -83,8 +85,12 @@ std::string read_file_bytes(const std::filesystem::path& path) {
     const std::uintmax_t size_hint = std::filesystem::file_size(path, ignored);
     std::string bytes;
     std::size_t length = 0;
-    bytes.resize(size_hint != static_cast<std::uintmax_t>(-1) ? static_cast<std::size_t>(size_hint) + 1
-                                                              : 1 << 16);
+    const std::size_t capacity =
+        size_hint != static_cast<std::uintmax_t>(-1) ? static_cast<std::size_t>(size_hint) + 1 : 1 << 16;
+    // The hint must come before the buffer is first written, so reserve first and fill afterwards.
+    bytes.reserve(capacity);
+    prefer_huge_pages(bytes.data(), capacity);
+    bytes.resize(capacity);
     for (;;) {
         length += std::fread(bytes.data() + length, 1, bytes.size() - length, file.get());
         if (length < bytes.size())

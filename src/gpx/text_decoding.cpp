@@ -1,5 +1,7 @@
 #include "gpx/text_decoding.h"
 
+#include "gpx/memory_hints.h"
+
 #include <uchardet/uchardet.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -144,6 +146,17 @@ public:
 
     UConverter* source() { return source_.get(); }
 
+    // Room enough for the UTF-8 of `bytes` in the usual case. A single-byte code page turns an ASCII byte
+    // into one byte and any other into at most three, so the text of a mostly ASCII file needs hardly more
+    // than its bytes; other encodings get half as much again. A rarer case overflows and grows the output.
+    std::size_t utf8_size_bound(std::string_view bytes) const {
+        if (!single_byte_)
+            return bytes.size() + bytes.size() / 2 + 16;
+        const auto non_ascii = std::count_if(bytes.begin(), bytes.end(),
+                                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        return bytes.size() + 2 * static_cast<std::size_t>(non_ascii);
+    }
+
     // Appends the decoded bytes; `offset` is where `bytes` starts in the whole input (for messages).
     void append(std::string_view bytes, std::size_t offset, std::string& out) {
         ucnv_resetToUnicode(source_.get());
@@ -151,7 +164,7 @@ public:
         const char* source = bytes.data();
         const char* const source_end = bytes.data() + bytes.size();
         std::size_t written = out.size();
-        out.resize(written + bytes.size() + bytes.size() / 2 + 16);
+        out.resize(written + utf8_size_bound(bytes));
         std::array<UChar, 4096> pivot;
         UChar* pivot_source = pivot.data();
         UChar* pivot_target = pivot.data();
@@ -194,7 +207,18 @@ private:
     std::string encoding_;
     Converter source_;
     Converter utf8_;
+    bool single_byte_ = ucnv_getType(source_.get()) == UCNV_SBCS;
 };
+
+// The first byte at or after `start` that the table marks; npos when none. One look-up per byte, where
+// find_first_of would search the set once for every byte of the text.
+std::size_t find_marked_byte(std::string_view bytes, std::size_t start, const std::array<bool, 256>& marked) {
+    for (std::size_t i = start; i < bytes.size(); ++i) {
+        if (marked[static_cast<unsigned char>(bytes[i])])
+            return i;
+    }
+    return std::string_view::npos;
+}
 
 std::string decode(std::string_view bytes, std::string_view encoding, bool strict) {
     Utf8Decoder decoder(encoding, strict);
@@ -202,12 +226,17 @@ std::string decode(std::string_view bytes, std::string_view encoding, bool stric
         return std::string(bytes);
     const OwnBytes own = own_bytes(decoder.source());
     const std::string handled_here = own.as_ascii + own.undefined;
+    std::array<bool, 256> is_handled_here{};
+    for (const char byte : handled_here)
+        is_handled_here[static_cast<unsigned char>(byte)] = true;
     std::string out;
-    out.reserve(bytes.size() + bytes.size() / 4);
+    const std::size_t reserved = decoder.utf8_size_bound(bytes);
+    out.reserve(reserved);
+    prefer_huge_pages(out.data(), reserved);
     std::size_t start = 0;
     for (;;) {
         const std::size_t stop =
-            handled_here.empty() ? std::string_view::npos : bytes.find_first_of(handled_here, start);
+            handled_here.empty() ? std::string_view::npos : find_marked_byte(bytes, start, is_handled_here);
         const std::size_t end = stop == std::string_view::npos ? bytes.size() : stop;
         decoder.append(bytes.substr(start, end - start), start, out);
         if (stop == std::string_view::npos)

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Whole-process timings of the sonar CSV conversion, against gpsbabel on the same file, then the
+# in-process benchmarks. Usage: bench/run-bench.sh BUILD_DIR [SIZE_MB]
+# The figures are reported, not gated: each target prints PASS or FAIL and the script still exits 0.
+# It fails only when a tool is missing or a conversion itself fails.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:?usage: bench/run-bench.sh BUILD_DIR [SIZE_MB]}" && pwd)
+size_mb=${2:-100}
+runs=3
+
+generator=$build/bench/sonar-gpx-generator
+convert=$build/src/cli/orvenil-convert
+bench=$build/bench/orvenil-bench
+out=$root/bench/out
+
+target_mb_per_s=100
+target_speedup=5
+target_peak_multiple=3
+
+for tool in "$generator" "$convert" "$bench"; do
+    [[ -x "$tool" ]] || { echo "run-bench: $tool is missing; build it first (make build)" >&2; exit 1; }
+done
+command -v gpsbabel >/dev/null || { echo "run-bench: gpsbabel is not installed (scripts/install-deps)" >&2; exit 1; }
+[[ -x /usr/bin/time ]] || { echo "run-bench: /usr/bin/time is not installed (scripts/install-deps)" >&2; exit 1; }
+mkdir -p "$out"
+
+# best_of NAME COMMAND...: runs the command $runs times under /usr/bin/time -v; sets best_s (fastest wall
+# clock in seconds) and peak_kb (largest maximum resident set size in KiB). Its output goes to $out/NAME.log.
+best_of() {
+    local name=$1
+    shift
+    local best_ns=0 start end elapsed rss
+    peak_kb=0
+    for ((run = 1; run <= runs; run++)); do
+        start=$(date +%s%N)
+        if ! /usr/bin/time -v -o "$out/$name.time" "$@" >"$out/$name.log" 2>&1; then
+            echo "run-bench: '$*' failed:" >&2
+            cat "$out/$name.log" >&2
+            exit 1
+        fi
+        end=$(date +%s%N)
+        elapsed=$((end - start))
+        ((best_ns == 0 || elapsed < best_ns)) && best_ns=$elapsed
+        rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$out/$name.time")
+        ((rss > peak_kb)) && peak_kb=$rss
+    done
+    best_s=$(awk -v ns="$best_ns" 'BEGIN {printf "%.3f", ns / 1e9}')
+}
+
+mb_per_s() { awk -v bytes="$1" -v s="$2" 'BEGIN {printf "%.1f", bytes / 1e6 / s}'; }
+peak_multiple() { awk -v kb="$1" -v bytes="$2" 'BEGIN {printf "%.2f", kb * 1024 / bytes}'; }
+verdict() { awk -v value="$1" -v op="$2" -v limit="$3" \
+    'BEGIN {ok = op == ">=" ? value >= limit : value < limit; print ok ? "PASS" : "FAIL"}'; }
+
+# measure_ours LABEL GPX: times orvenil-convert sonar-csv on the file; sets ours_speed and ours_multiple.
+measure_ours() {
+    local label=$1 gpx=$2
+    local bytes
+    bytes=$(stat -c %s "$gpx")
+    best_of "ours-$label" "$convert" sonar-csv "$out/ours-$label.csv" "$gpx"
+    ours_speed=$(mb_per_s "$bytes" "$best_s")
+    ours_multiple=$(peak_multiple "$peak_kb" "$bytes")
+    printf '%-34s %8.3f s %9s MB/s   peak %7.1f MB = %5sx file   (%s)\n' "orvenil-convert, $label" "$best_s" \
+        "$ours_speed" "$(awk -v kb="$peak_kb" 'BEGIN {print kb / 1024}')" "$ours_multiple" \
+        "$(tr -d '\r\n' <"$out/ours-$label.log")"
+    printf '    %-40s %9s MB/s  %s\n' "speed >= $target_mb_per_s MB/s" "$ours_speed" \
+        "$(verdict "$ours_speed" ">=" "$target_mb_per_s")"
+    printf '    %-40s %9sx     %s\n' "peak memory < ${target_peak_multiple}x file size" "$ours_multiple" \
+        "$(verdict "$ours_multiple" "<" "$target_peak_multiple")"
+}
+
+echo "== Generating ${size_mb} MB sonar GPX files into $out"
+"$generator" --size-mb "$size_mb" --out "$out/sonar-utf8.gpx"
+"$generator" --size-mb "$size_mb" --decimal-comma --out "$out/sonar-decimal-comma.gpx"
+"$generator" --size-mb "$size_mb" --cp1251 --out "$out/sonar-cp1251.gpx"
+utf8_bytes=$(stat -c %s "$out/sonar-utf8.gpx")
+
+echo
+echo "== Whole process, best of $runs (MB = 10^6 bytes, wall clock; peak = maximum resident set size)"
+measure_ours utf8 "$out/sonar-utf8.gpx"
+utf8_speed=$ours_speed
+
+best_of gpsbabel gpsbabel -t -i gpx -f "$out/sonar-utf8.gpx" -o unicsv -F "$out/gpsbabel-utf8.csv"
+gpsbabel_speed=$(mb_per_s "$utf8_bytes" "$best_s")
+printf '%-34s %8.3f s %9s MB/s   peak %7.1f MB = %5sx file\n' "gpsbabel -t unicsv, utf8" "$best_s" \
+    "$gpsbabel_speed" "$(awk -v kb="$peak_kb" 'BEGIN {print kb / 1024}')" "$(peak_multiple "$peak_kb" "$utf8_bytes")"
+speedup=$(awk -v ours="$utf8_speed" -v theirs="$gpsbabel_speed" 'BEGIN {printf "%.2f", ours / theirs}')
+printf '    %-40s %9sx     %s\n' "ours/gpsbabel >= ${target_speedup}x" "$speedup" \
+    "$(verdict "$speedup" ">=" "$target_speedup")"
+
+measure_ours decimal-comma "$out/sonar-decimal-comma.gpx"
+measure_ours cp1251 "$out/sonar-cp1251.gpx"
+
+echo
+echo "== In process (Google Benchmark; its MB/s are 2^20 bytes per second)"
+"$bench"
