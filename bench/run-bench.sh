@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: bench/run-bench.sh BUILD_DIR [SIZE_MB]}" && pwd)
 size_mb=${2:-100}
-runs=3
+runs=5
 
 generator=$build/bench/sonar-gpx-generator
 convert=$build/src/cli/orvenil-convert
@@ -76,6 +76,8 @@ echo "== Generating ${size_mb} MB sonar GPX files into $out"
 "$generator" --size-mb "$size_mb" --decimal-comma --out "$out/sonar-decimal-comma.gpx"
 "$generator" --size-mb "$size_mb" --cp1251 --out "$out/sonar-cp1251.gpx"
 utf8_bytes=$(stat -c %s "$out/sonar-utf8.gpx")
+# Let the kernel write the new files back now, not while the first conversion is being timed.
+sync
 
 echo
 echo "== Whole process, best of $runs (MB = 10^6 bytes, wall clock; peak = maximum resident set size)"

@@ -6,6 +6,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <array>
@@ -94,32 +95,59 @@ void substitute_replacement_character(const void*, UConverterToUnicodeArgs* args
     ucnv_cbToUWriteUChars(args, &replacement, 1, 0, status);
 }
 
-// Bytes decoded here rather than by ICU, in single-byte code pages only. ICU's windows-1251 table maps 0x98,
-// which Windows leaves without a character, to a C1 control; ICU's IBM PC tables (cp866 among them) rotate
-// 0x1A, 0x1C and 0x7F among themselves, where Windows and every other decoder keep them as ASCII.
-struct OwnBytes {
-    std::string as_ascii;
-    std::string undefined;
-};
-
-OwnBytes own_bytes(UConverter* converter) {
-    OwnBytes own;
-    if (ucnv_getType(converter) != UCNV_SBCS)
-        return own;
-    UErrorCode status = U_ZERO_ERROR;
-    if (std::string_view(ucnv_getName(converter, &status)) == "ibm-5347_P100-1998") // windows-1251
-        own.undefined = "\x98";
-    for (const char byte : {'\x1A', '\x1C', '\x7F'}) {
-        UChar character = 0;
-        status = U_ZERO_ERROR;
+// A single-byte code page as a table of the UTF-8 of each byte, read once from ICU's mapping, so that large
+// files decode at memory speed. Two corrections to ICU's tables: its windows-1251 maps 0x98, which Windows
+// leaves without a character, to a C1 control; its IBM PC tables (cp866 among them) rotate 0x1A, 0x1C and
+// 0x7F among themselves, where Windows and every other decoder keep them as ASCII.
+class SingleByteTable {
+public:
+    explicit SingleByteTable(UConverter* converter) {
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        for (int byte = 0; byte < 256; ++byte)
+            read_from_icu(converter, static_cast<unsigned char>(byte));
         ucnv_resetToUnicode(converter);
-        const int32_t length = ucnv_toUChars(converter, &character, 1, &byte, 1, &status);
-        if (U_SUCCESS(status) && length == 1 && character != static_cast<unsigned char>(byte))
-            own.as_ascii += byte;
+        status = U_ZERO_ERROR;
+        if (std::string_view(ucnv_getName(converter, &status)) == "ibm-5347_P100-1998") // windows-1251
+            length_[0x98] = 0;
+        for (const unsigned char byte : {0x1A, 0x1C, 0x7F})
+            set(byte, std::string_view(reinterpret_cast<const char*>(&byte), 1));
     }
-    ucnv_resetToUnicode(converter);
-    return own;
-}
+
+    // The UTF-8 length of the byte's character; 0 when the byte has none.
+    std::size_t length(unsigned char byte) const { return length_[byte]; }
+    // True when the byte stands for itself, as ASCII does in nearly every code page.
+    bool is_itself(unsigned char byte) const {
+        return length_[byte] == 1 && utf8_[byte][0] == static_cast<char>(byte);
+    }
+    const char* utf8(unsigned char byte) const { return utf8_[byte].data(); }
+
+private:
+    void read_from_icu(UConverter* converter, unsigned char byte) {
+        std::array<UChar, 4> character{};
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_resetToUnicode(converter);
+        const char source = static_cast<char>(byte);
+        const int32_t units =
+            ucnv_toUChars(converter, character.data(), character.size(), &source, 1, &status);
+        if (U_FAILURE(status) || units <= 0)
+            return;
+        std::array<char, 8> utf8{};
+        int32_t utf8_length = 0;
+        status = U_ZERO_ERROR;
+        u_strToUTF8(utf8.data(), utf8.size(), &utf8_length, character.data(), units, &status);
+        if (U_SUCCESS(status) && utf8_length > 0 && utf8_length <= 4)
+            set(byte, std::string_view(utf8.data(), static_cast<std::size_t>(utf8_length)));
+    }
+
+    void set(unsigned char byte, std::string_view utf8) {
+        std::copy(utf8.begin(), utf8.end(), utf8_[byte].begin());
+        length_[byte] = static_cast<std::uint8_t>(utf8.size());
+    }
+
+    std::array<std::array<char, 4>, 256> utf8_{};
+    std::array<std::uint8_t, 256> length_{};
+};
 
 std::string hex_byte(unsigned char byte) {
     std::array<char, 8> text{};
@@ -146,17 +174,6 @@ public:
 
     UConverter* source() { return source_.get(); }
 
-    // Room enough for the UTF-8 of `bytes` in the usual case. A single-byte code page turns an ASCII byte
-    // into one byte and any other into at most three, so the text of a mostly ASCII file needs hardly more
-    // than its bytes; other encodings get half as much again. A rarer case overflows and grows the output.
-    std::size_t utf8_size_bound(std::string_view bytes) const {
-        if (!single_byte_)
-            return bytes.size() + bytes.size() / 2 + 16;
-        const auto non_ascii = std::count_if(bytes.begin(), bytes.end(),
-                                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-        return bytes.size() + 2 * static_cast<std::size_t>(non_ascii);
-    }
-
     // Appends the decoded bytes; `offset` is where `bytes` starts in the whole input (for messages).
     void append(std::string_view bytes, std::size_t offset, std::string& out) {
         ucnv_resetToUnicode(source_.get());
@@ -164,7 +181,7 @@ public:
         const char* source = bytes.data();
         const char* const source_end = bytes.data() + bytes.size();
         std::size_t written = out.size();
-        out.resize(written + utf8_size_bound(bytes));
+        out.resize(written + bytes.size() + bytes.size() / 2 + 16);
         std::array<UChar, 4096> pivot;
         UChar* pivot_source = pivot.data();
         UChar* pivot_target = pivot.data();
@@ -207,49 +224,46 @@ private:
     std::string encoding_;
     Converter source_;
     Converter utf8_;
-    bool single_byte_ = ucnv_getType(source_.get()) == UCNV_SBCS;
 };
 
-// The first byte at or after `start` that the table marks; npos when none. One look-up per byte, where
-// find_first_of would search the set once for every byte of the text.
-std::size_t find_marked_byte(std::string_view bytes, std::size_t start, const std::array<bool, 256>& marked) {
-    for (std::size_t i = start; i < bytes.size(); ++i) {
-        if (marked[static_cast<unsigned char>(bytes[i])])
-            return i;
+std::string decode_single_byte(std::string_view bytes, const SingleByteTable& table,
+                               std::string_view encoding, bool strict) {
+    const auto byte_at = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::size_t length = table.length(byte_at(i));
+        if (length == 0 && strict)
+            throw_undefined_byte(byte_at(i), i, encoding);
+        size += length == 0 ? replacement_character.size() : length;
     }
-    return std::string_view::npos;
+    std::string out;
+    out.reserve(size);
+    prefer_huge_pages(out.data(), size);
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t run_start = i;
+        while (i < bytes.size() && table.is_itself(byte_at(i)))
+            ++i;
+        out.append(bytes.data() + run_start, i - run_start);
+        if (i == bytes.size())
+            break;
+        const std::size_t length = table.length(byte_at(i));
+        if (length == 0)
+            out += replacement_character;
+        else
+            out.append(table.utf8(byte_at(i)), length);
+        ++i;
+    }
+    return out;
 }
 
 std::string decode(std::string_view bytes, std::string_view encoding, bool strict) {
     Utf8Decoder decoder(encoding, strict);
     if (ucnv_getType(decoder.source()) == UCNV_UTF8 && is_valid_utf8(bytes))
         return std::string(bytes);
-    const OwnBytes own = own_bytes(decoder.source());
-    const std::string handled_here = own.as_ascii + own.undefined;
-    std::array<bool, 256> is_handled_here{};
-    for (const char byte : handled_here)
-        is_handled_here[static_cast<unsigned char>(byte)] = true;
+    if (ucnv_getType(decoder.source()) == UCNV_SBCS)
+        return decode_single_byte(bytes, SingleByteTable(decoder.source()), encoding, strict);
     std::string out;
-    const std::size_t reserved = decoder.utf8_size_bound(bytes);
-    out.reserve(reserved);
-    prefer_huge_pages(out.data(), reserved);
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t stop =
-            handled_here.empty() ? std::string_view::npos : find_marked_byte(bytes, start, is_handled_here);
-        const std::size_t end = stop == std::string_view::npos ? bytes.size() : stop;
-        decoder.append(bytes.substr(start, end - start), start, out);
-        if (stop == std::string_view::npos)
-            break;
-        const char byte = bytes[stop];
-        if (own.undefined.find(byte) == std::string::npos)
-            out += byte;
-        else if (strict)
-            throw_undefined_byte(static_cast<unsigned char>(byte), stop, encoding);
-        else
-            out += replacement_character;
-        start = stop + 1;
-    }
+    decoder.append(bytes, 0, out);
     return out;
 }
 
