@@ -14,53 +14,44 @@ namespace {
 // Garmin's subclass of a route point that carries no map-routing data.
 constexpr std::string_view garmin_user_point_subclass = "000000000000ffffffffffffffffffffffff";
 
-void append_escaped_text(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += c;
-        }
+// Element text escapes & < >. Attribute values also escape the double quote, and line breaks and tabs, which
+// any XML reader would otherwise fold into blanks.
+enum class EscapeFor { text, attribute };
+
+std::string_view escaped(char c, EscapeFor where) {
+    switch (c) {
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    default:
+        break;
+    }
+    if (where == EscapeFor::text)
+        return {};
+    switch (c) {
+    case '"':
+        return "&quot;";
+    case '\r':
+        return "&#13;";
+    case '\n':
+        return "&#10;";
+    case '\t':
+        return "&#09;";
+    default:
+        return {};
     }
 }
 
-// Line breaks and tabs in attribute values would be folded into blanks by any XML reader, hence the
-// character references.
-void append_escaped_attribute(std::string& out, std::string_view value) {
-    for (char c : value) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\r':
-            out += "&#13;";
-            break;
-        case '\n':
-            out += "&#10;";
-            break;
-        case '\t':
-            out += "&#09;";
-            break;
-        default:
+void append_escaped(std::string& out, std::string_view text, EscapeFor where) {
+    for (const char c : text) {
+        const std::string_view reference = escaped(c, where);
+        if (reference.empty())
             out += c;
-        }
+        else
+            out += reference;
     }
 }
 
@@ -68,7 +59,7 @@ void append_attribute(std::string& out, std::string_view name, std::string_view 
     out += ' ';
     out += name;
     out += "=\"";
-    append_escaped_attribute(out, value);
+    append_escaped(out, value, EscapeFor::attribute);
     out += '"';
 }
 
@@ -81,7 +72,7 @@ void append_text_element(std::string& out, std::string_view tag, std::string_vie
         return;
     }
     out += '>';
-    append_escaped_text(out, text);
+    append_escaped(out, text, EscapeFor::text);
     out += "</";
     out += tag;
     out += '>';
