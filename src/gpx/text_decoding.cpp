@@ -295,6 +295,16 @@ std::optional<EncodingChoice> from_byte_order_mark(std::string_view bytes) {
     return std::nullopt;
 }
 
+// A document without a mark that opens with "<?" in 16-bit code units is UTF-16: the XML standard's own
+// detection, which the detector does not do (it calls such text ASCII).
+std::optional<std::string> unmarked_utf16(std::string_view bytes) {
+    if (bytes.substr(0, 4) == std::string_view("<\0?\0", 4))
+        return "UTF-16LE";
+    if (bytes.substr(0, 4) == std::string_view("\0<\0?", 4))
+        return "UTF-16BE";
+    return std::nullopt;
+}
+
 bool is_xml_space(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
@@ -373,6 +383,8 @@ EncodingChoice choose(std::string_view bytes) {
         return *marked;
     if (bytes.find('\0') == std::string_view::npos && is_valid_utf8(bytes))
         return {"UTF-8", 0, true};
+    if (auto unmarked = unmarked_utf16(bytes))
+        return {*unmarked, 0, false};
     if (auto label = declared_encoding(bytes); label && !is_unicode_label(*label) && icu_knows(*label))
         return {*label, 0, false};
     std::string guess = detector_guess(bytes);

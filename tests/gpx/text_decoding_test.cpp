@@ -101,13 +101,16 @@ TEST(ChooseGpxEncoding, AsksTheDetectorOnlyWithoutOtherEvidence) {
               cp1251_declaration + open + lake_utf8 + close);
 }
 
-TEST(ChooseGpxEncoding, UnmarkedUtf16NeitherCrashesNorHangs) {
+TEST(ChooseGpxEncoding, UnmarkedUtf16IsKnownByItsDeclarationAndOtherwiseNeverFails) {
     const std::string document = R"(<?xml version="1.0"?><gpx><wpt lat="55.7" lon="37.6"/></gpx>)";
+    EXPECT_EQ(choose_gpx_encoding(utf16(document, true)), "UTF-16LE");
+    EXPECT_EQ(choose_gpx_encoding(utf16(document, false)), "UTF-16BE");
     for (bool little_endian : {true, false}) {
-        const std::string bytes = utf16(document, little_endian);
-        const std::string chosen = choose_gpx_encoding(bytes);
-        EXPECT_FALSE(chosen.empty());
-        EXPECT_NO_THROW(decode_gpx_bytes(bytes)) << chosen;
+        EXPECT_EQ(decode_gpx_bytes(utf16(document, little_endian)), document);
+        // Without a declaration nothing tells UTF-16; the text is still decoded somehow.
+        const std::string bare = utf16("<gpx><wpt lat=\"55.7\" lon=\"37.6\"/></gpx>", little_endian);
+        EXPECT_FALSE(choose_gpx_encoding(bare).empty());
+        EXPECT_NO_THROW(decode_gpx_bytes(bare));
     }
     EXPECT_NO_THROW(decode_gpx_bytes("\xFF"s));
     EXPECT_NO_THROW(decode_gpx_bytes("\0"s));
