@@ -1,12 +1,10 @@
 #include "route/core/route_table.h"
 
-#include "gpx/csv_writer.h"
-#include "gpx/file_io.h"
+#include "gpx/csv_table_file.h"
 #include "gpx/gpx_route_writer.h"
 #include "gpx/number_text.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <string>
 
@@ -14,19 +12,7 @@ namespace orvenil {
 
 namespace {
 
-constexpr std::size_t csv_flush_threshold = std::size_t{1} << 20;
-
-void number_field(CsvWriter& csv, std::string& scratch, std::optional<double> value) {
-    if (!value || std::isnan(*value)) {
-        csv.field("");
-        return;
-    }
-    scratch.clear();
-    append_float_text(scratch, *value);
-    csv.field(scratch);
-}
-
-void value_field(CsvWriter& csv, std::string& scratch, const PointRecord& point, PointField field) {
+void value_field(CsvTableFile& csv, const PointRecord& point, PointField field) {
     if (!point.has_field(field)) {
         csv.field("");
         return;
@@ -36,16 +22,16 @@ void value_field(CsvWriter& csv, std::string& scratch, const PointRecord& point,
         csv.field(point.name);
         break;
     case PointField::lat:
-        number_field(csv, scratch, point.lat);
+        csv.number_field(point.lat);
         break;
     case PointField::lon:
-        number_field(csv, scratch, point.lon);
+        csv.number_field(point.lon);
         break;
     case PointField::depth:
-        number_field(csv, scratch, point.depth);
+        csv.number_field(point.depth);
         break;
     case PointField::temperature:
-        number_field(csv, scratch, point.temperature);
+        csv.number_field(point.temperature);
         break;
     case PointField::type:
         csv.field(point.type);
@@ -72,27 +58,18 @@ std::vector<PointField> route_csv_columns(std::span<const PointRecord> points) {
 
 void write_route_csv(std::span<const PointRecord> points, const std::filesystem::path& path) {
     const std::vector<PointField> columns = route_csv_columns(points);
-    AtomicFileWriter file(path);
-    std::string buffer{utf8_byte_order_mark};
-    std::string scratch;
-    CsvWriter csv(buffer);
-
+    CsvTableFile csv(path, append_float_text);
     for (PointField column : columns) {
         csv.field(point_field_name(column));
     }
     csv.end_row();
     for (const PointRecord& point : points) {
         for (PointField column : columns) {
-            value_field(csv, scratch, point, column);
+            value_field(csv, point, column);
         }
         csv.end_row();
-        if (buffer.size() >= csv_flush_threshold) {
-            file.write(buffer);
-            buffer.clear();
-        }
     }
-    file.write(buffer);
-    file.commit();
+    csv.commit();
 }
 
 void write_route_gpx(std::span<const PointRecord> points, const std::filesystem::path& path) {

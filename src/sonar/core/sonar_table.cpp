@@ -1,12 +1,9 @@
 #include "sonar/core/sonar_table.h"
 
-#include "gpx/csv_writer.h"
-#include "gpx/file_io.h"
+#include "gpx/csv_table_file.h"
 #include "gpx/gpx_reader.h"
 #include "gpx/number_text.h"
 
-#include <cmath>
-#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -14,22 +11,7 @@ namespace orvenil {
 
 namespace {
 
-// Large enough that a table of millions of rows goes out in few writes, small enough not to matter
-// beside the table itself.
-constexpr std::size_t csv_flush_threshold = std::size_t{1} << 20;
-
-// Scratch text for numbers, reused across rows so the hot loop allocates nothing.
-void number_field(CsvWriter& csv, std::string& scratch, std::optional<double> value) {
-    if (!value || std::isnan(*value)) {
-        csv.field("");
-        return;
-    }
-    scratch.clear();
-    append_fixed6_text(scratch, *value);
-    csv.field(scratch);
-}
-
-void write_header(CsvWriter& csv) {
+void write_header(CsvTableFile& csv) {
     for (const char* column :
          {"name", "latitude", "longitude", "depth", "temperature", "type", "source_file"}) {
         csv.field(column);
@@ -37,13 +19,12 @@ void write_header(CsvWriter& csv) {
     csv.end_row();
 }
 
-void write_row(CsvWriter& csv, std::string& scratch, const PointRecord& point,
-               const std::string& source_file) {
+void write_row(CsvTableFile& csv, const PointRecord& point, const std::string& source_file) {
     csv.field(point.name);
-    number_field(csv, scratch, point.lat);
-    number_field(csv, scratch, point.lon);
-    number_field(csv, scratch, point.depth);
-    number_field(csv, scratch, point.temperature);
+    csv.number_field(point.lat);
+    csv.number_field(point.lon);
+    csv.number_field(point.depth);
+    csv.number_field(point.temperature);
     csv.field(point.type);
     csv.field(source_file);
     csv.end_row();
@@ -77,25 +58,14 @@ SonarTable join_sonar_tables(std::vector<SonarFileTable> tables) {
 }
 
 void write_sonar_csv(const SonarTable& table, const std::filesystem::path& path) {
-    AtomicFileWriter file(path);
-    std::string buffer;
-    buffer.reserve(csv_flush_threshold + 4096);
-    std::string scratch;
-    CsvWriter csv(buffer);
-
-    buffer += utf8_byte_order_mark;
+    CsvTableFile csv(path, append_fixed6_text);
     write_header(csv);
     for (const SonarFileTable& block : table.files) {
         for (const PointRecord& point : block.points) {
-            write_row(csv, scratch, point, block.source_file);
-            if (buffer.size() >= csv_flush_threshold) {
-                file.write(buffer);
-                buffer.clear();
-            }
+            write_row(csv, point, block.source_file);
         }
     }
-    file.write(buffer);
-    file.commit();
+    csv.commit();
 }
 
 std::string sonar_success_text(std::size_t rows, std::size_t files) {

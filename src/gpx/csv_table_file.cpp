@@ -1,0 +1,43 @@
+#include "gpx/csv_table_file.h"
+
+#include <cmath>
+
+namespace orvenil {
+
+namespace {
+
+constexpr std::size_t flush_threshold = std::size_t{1} << 20;
+
+} // namespace
+
+CsvTableFile::CsvTableFile(const std::filesystem::path& path, NumberFormat number_format)
+    : file_(path), number_format_(number_format) {
+    buffer_.reserve(flush_threshold + 4096);
+    buffer_ += utf8_byte_order_mark;
+}
+
+void CsvTableFile::number_field(std::optional<double> value) {
+    if (!value || std::isnan(*value)) {
+        csv_.field("");
+        return;
+    }
+    number_.clear();
+    number_format_(number_, *value);
+    csv_.field(number_);
+}
+
+void CsvTableFile::end_row() {
+    csv_.end_row();
+    if (buffer_.size() >= flush_threshold) {
+        file_.write(buffer_);
+        buffer_.clear();
+    }
+}
+
+void CsvTableFile::commit() {
+    file_.write(buffer_);
+    buffer_.clear();
+    file_.commit();
+}
+
+} // namespace orvenil
