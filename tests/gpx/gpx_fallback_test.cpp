@@ -17,6 +17,7 @@ namespace {
 
 using testing::Pcre2Pattern;
 using testing::point_texts;
+using testing::repeated;
 
 std::string with_python_space(const std::string& pattern) {
     std::string out;
@@ -297,15 +298,6 @@ TEST(FallbackReader, MatchesPcre2OnTheTrickyCases) {
     for (const auto& c : fallback_cases()) {
         expect_same_matches(c.text);
     }
-}
-
-std::string repeated(std::string_view part, std::size_t times) {
-    std::string text;
-    text.reserve(part.size() * times);
-    for (std::size_t i = 0; i < times; ++i) {
-        text += part;
-    }
-    return text;
 }
 
 // Texts on which a backtracking regex engine takes time quadratic in their length: each opening tag searches

@@ -15,6 +15,7 @@ namespace orvenil {
 namespace {
 
 using testing::point_texts;
+using testing::repeated;
 using Points = std::vector<std::string>;
 
 Points read_text(std::string text) {
@@ -233,15 +234,6 @@ TEST(LenientReader, FailsOnlyWhenTheFileCannotBeRead) {
     EXPECT_THROW(
         UniversalGPXParser::parse_gpx_file(std::filesystem::path(ORVENIL_TEST_DATA_DIR) / "no-such.gpx"),
         FileError);
-}
-
-std::string repeated(std::string_view part, std::size_t times) {
-    std::string text;
-    text.reserve(part.size() * times);
-    for (std::size_t i = 0; i < times; ++i) {
-        text += part;
-    }
-    return text;
 }
 
 TEST(LenientReader, SurvivesHostileInput) {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvenil::testing {
@@ -31,6 +32,16 @@ inline std::vector<std::string> point_texts(const std::vector<PointRecord>& poin
         texts.push_back(point_text(p));
     }
     return texts;
+}
+
+// The part written the given number of times, for the large hostile inputs.
+inline std::string repeated(std::string_view part, std::size_t times) {
+    std::string text;
+    text.reserve(part.size() * times);
+    for (std::size_t i = 0; i < times; ++i) {
+        text += part;
+    }
+    return text;
 }
 
 } // namespace orvenil::testing
