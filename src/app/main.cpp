@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "ui/post_to_ui.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -6,8 +7,13 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     orvenil::apply_dark_theme(app);
+    // Closing the main window ends the program even while map windows are open.
+    QApplication::setQuitOnLastWindowClosed(false);
     orvenil::MainWindow window;
+    QObject::connect(&window, &orvenil::MainWindow::closing, &app, &QCoreApplication::quit);
     window.show();
-    // Closing the window ends the program; worker threads are detached and never hold it open.
-    return app.exec();
+    const int status = app.exec();
+    // Worker threads are detached and never hold the program open; from here on what they post is dropped.
+    orvenil::close_ui_posting();
+    return status;
 }

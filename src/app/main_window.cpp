@@ -8,6 +8,7 @@
 #include "ui/shell.h"
 #include "ui/text_area.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QTabBar>
@@ -104,6 +105,11 @@ void MainWindow::build_tabs() {
     add_button_tabs(*tabs_, query_tabs);
     tabs_->setCurrentIndex(0);
     fit_tab_labels(*tabs_->tabBar(), initial_size.width() - 2 * window_margin - tab_frame_reserve);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    emit closing();
 }
 
 QLayout* MainWindow::build_bottom_strip() {

@@ -20,6 +20,13 @@ public:
     QPlainTextEdit* log_text() const { return log_text_; }
     QPlainTextEdit* pvt_textbox() const { return pvt_textbox_; }
 
+signals:
+    // The user closed the window: the program ends, whatever other windows (maps) are still open.
+    void closing();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void build_tabs();
     QLayout* build_bottom_strip();

@@ -1,5 +1,6 @@
 #include "ui/dialogs.h"
 
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -55,6 +56,8 @@ public:
     void error(QWidget* parent, const QString& title, const QString& text) override {
         QMessageBox::critical(parent, title, text);
     }
+
+    int exec(QDialog& dialog) override { return dialog.exec(); }
 };
 
 Dialogs* replacement_dialogs = nullptr;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
 class QWidget;
 
 namespace orvenil {
@@ -32,6 +33,10 @@ public:
     virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
+
+    // Runs one of the program's own modal dialogs (already built, with its parent) until it closes, and
+    // gives its result: QDialog::Accepted or QDialog::Rejected.
+    virtual int exec(QDialog& dialog) = 0;
 };
 
 // The dialogs in use: the Qt ones unless set_dialogs installed others.

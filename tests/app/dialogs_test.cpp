@@ -3,6 +3,7 @@
 #include "ui/dialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace orvenil {
 namespace {
@@ -118,6 +120,48 @@ TEST(ScriptedDialogs, AnswersInOrderAndRecordsEveryCall) {
     EXPECT_EQ(scripted.messages()[0].kind, Kind::warning);
 }
 
+TEST(QtDialogs, OwnDialogsRunModalUntilClosed) {
+    QDialog dialog;
+    bool was_modal = false;
+    when_shown<QDialog>([&](QDialog& shown) {
+        was_modal = &shown == &dialog && shown.isModal();
+        shown.accept();
+    });
+    EXPECT_EQ(dialogs().exec(dialog), QDialog::Accepted);
+    EXPECT_TRUE(was_modal);
+}
+
+TEST(ScriptedDialogs, OwnDialogsAreShownToTheirScriptAndGiveTheResultItLeft) {
+    ScriptedDialogs scripted;
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Добавить точку вручную"));
+    bool visible_to_script = false;
+    scripted.answer_exec([&](QDialog& shown) {
+        visible_to_script = shown.isVisible();
+        shown.accept();
+    });
+    scripted.answer_exec([](QDialog& shown) { shown.reject(); });
+
+    EXPECT_EQ(dialogs().exec(dialog), QDialog::Accepted);
+    EXPECT_TRUE(visible_to_script);
+    EXPECT_EQ(dialogs().exec(dialog), QDialog::Rejected);
+    ASSERT_EQ(scripted.calls_of(DialogCall::Kind::exec).size(), 2u);
+    EXPECT_EQ(scripted.calls()[0].title, QStringLiteral("Добавить точку вручную"));
+}
+
+TEST(ScriptedDialogs, TheMessageHookSeesEachBoxWhileItIsOpen) {
+    ScriptedDialogs scripted;
+    std::vector<QString> seen;
+    scripted.while_message_open([&](const DialogCall& call) {
+        seen.push_back(call.title + '|' + call.text);
+        EXPECT_EQ(scripted.calls().size(), seen.size()) << "the box is recorded before the hook runs";
+    });
+    dialogs().information(nullptr, QStringLiteral("Успех"), QStringLiteral("Сохранено!"));
+    dialogs().error(nullptr, QStringLiteral("Ошибка"), QStringLiteral("a.gpx:\nнет точек"));
+    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("Успех|Сохранено!"),
+                                          QStringLiteral("Ошибка|a.gpx:\nнет точек")}));
+}
+
 TEST(ScriptedDialogs, FailsTheTestOnAMissingOrAnUnusedAnswer) {
     EXPECT_NONFATAL_FAILURE(
         {
@@ -131,6 +175,21 @@ TEST(ScriptedDialogs, FailsTheTestOnAMissingOrAnUnusedAnswer) {
             scripted.answer_open_many({QStringLiteral("x.gpx")});
         },
         "never used");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedDialogs scripted;
+            QDialog dialog;
+            EXPECT_EQ(dialogs().exec(dialog), QDialog::Rejected);
+        },
+        "no script queued");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedDialogs scripted;
+            QDialog dialog;
+            scripted.answer_exec([](QDialog&) {});
+            EXPECT_EQ(dialogs().exec(dialog), QDialog::Rejected);
+        },
+        "left the dialog");
     {
         ScriptedDialogs scripted;
         scripted.answer_open(QStringLiteral("x.gpx"));

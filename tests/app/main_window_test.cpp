@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSerialPortInfo>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -113,6 +114,15 @@ TEST_F(MainWindowTest, SingleButtonIsCentredAtTheTop) {
 TEST_F(MainWindowTest, TitleAndInitialSize) {
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Orvenil"));
     EXPECT_EQ(window.size(), QSize(950, 850));
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowAnnouncesTheEndEvenWithOtherWindowsOpen) {
+    QWidget map_window;
+    map_window.show();
+    QSignalSpy closing(&window, &MainWindow::closing);
+    window.close();
+    EXPECT_EQ(closing.count(), 1);
+    EXPECT_TRUE(map_window.isVisible());
 }
 
 TEST_F(MainWindowTest, AllTabLabelsFitTheInitialWidthWithoutScrollArrows) {

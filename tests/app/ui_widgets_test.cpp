@@ -1,19 +1,24 @@
 // The small pieces of the ui library that the panels build on: posting to the UI thread and the custom
 // widgets.
+#include "ui/paths.h"
 #include "ui/post_to_ui.h"
 #include "ui/striped_progress_bar.h"
 #include "ui/theme.h"
 #include "ui/toggle_switch.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -40,6 +45,38 @@ TEST(PostToUi, CallbacksFromAWorkerRunOnTheUiThreadInPostingOrder) {
         EXPECT_EQ(order[i], i);
         EXPECT_TRUE(on_ui_thread[i]);
     }
+}
+
+TEST(PostToUi, ACallbackBoundToAnObjectRunsOnlyWhileTheObjectLives) {
+    auto* kept = new QObject;
+    auto* destroyed = new QObject;
+    const QPointer<QObject> kept_guard(kept);
+    const QPointer<QObject> destroyed_guard(destroyed);
+    std::vector<std::string> ran;
+    std::thread worker([&, kept_guard, destroyed_guard] {
+        post_to_ui(kept_guard, [&] { ran.push_back("kept"); });
+        post_to_ui(destroyed_guard, [&] { ran.push_back("destroyed"); });
+    });
+    worker.join();
+    delete destroyed;
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(ran, std::vector<std::string>{"kept"});
+    delete kept;
+}
+
+TEST(Paths, ANonAsciiNameFromADialogReachesTheSameFileAndComesBack) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = dir.filePath(QStringLiteral("Озеро Сенеж №1 — ä ✓.gpx"));
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    const std::filesystem::path path = path_from_qstring(name);
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+    EXPECT_EQ(qstring_from_path(path), name);
+    EXPECT_EQ(qstring_from_path(path.filename()), QStringLiteral("Озеро Сенеж №1 — ä ✓.gpx"));
 }
 
 TEST(ToggleSwitch, AClickAnywhereTogglesUnlessDisabled) {

@@ -41,6 +41,8 @@ const char* kind_name(DialogCall::Kind kind) {
         return "warning";
     case DialogCall::Kind::error:
         return "error";
+    case DialogCall::Kind::exec:
+        return "exec";
     }
     return "?";
 }
@@ -65,12 +67,13 @@ ScriptedDialogs::ScriptedDialogs() {
 
 ScriptedDialogs::~ScriptedDialogs() {
     set_dialogs(nullptr);
-    const qsizetype unused = open_answers_.size() + open_many_answers_.size() + save_answers_.size();
+    const qsizetype unused =
+        open_answers_.size() + open_many_answers_.size() + save_answers_.size() + exec_answers_.size();
     if (unused > 0) {
         ADD_FAILURE() << "ScriptedDialogs: " << unused
                       << " queued answer(s) never used (open: " << open_answers_.size()
                       << ", open many: " << open_many_answers_.size() << ", save: " << save_answers_.size()
-                      << ")";
+                      << ", own dialogs: " << exec_answers_.size() << ")";
     }
 }
 
@@ -78,6 +81,7 @@ void ScriptedDialogs::discard_unused_answers() {
     open_answers_.clear();
     open_many_answers_.clear();
     save_answers_.clear();
+    exec_answers_.clear();
 }
 
 std::vector<DialogCall> ScriptedDialogs::calls_of(DialogCall::Kind kind) const {
@@ -129,8 +133,30 @@ void ScriptedDialogs::error(QWidget*, const QString& title, const QString& text)
     record_message(DialogCall::Kind::error, title, text);
 }
 
+int ScriptedDialogs::exec(QDialog& dialog) {
+    calls_.push_back({DialogCall::Kind::exec, {}, {}, dialog.windowTitle(), {}});
+    if (exec_answers_.isEmpty()) {
+        ADD_FAILURE() << "ScriptedDialogs: the dialog \"" << dialog.windowTitle().toStdString()
+                      << "\" was shown with no script queued";
+        return QDialog::Rejected;
+    }
+    const std::function<void(QDialog&)> script = exec_answers_.dequeue();
+    dialog.setResult(QDialog::Rejected);
+    dialog.show();
+    script(dialog);
+    if (dialog.isVisible()) {
+        ADD_FAILURE() << "ScriptedDialogs: the script left the dialog \""
+                      << dialog.windowTitle().toStdString() << "\" open";
+        dialog.reject();
+    }
+    return dialog.result();
+}
+
 void ScriptedDialogs::record_message(DialogCall::Kind kind, const QString& title, const QString& text) {
     calls_.push_back({kind, {}, {}, title, text});
+    if (message_hook_) {
+        message_hook_(calls_.back());
+    }
 }
 
 } // namespace orvenil

@@ -3,9 +3,11 @@
 #include "support/qt_printers.h"
 #include "ui/dialogs.h"
 
+#include <QDialog>
 #include <QList>
 #include <QQueue>
 
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -21,12 +23,12 @@ inline void PrintTo(const FileFilter& filter, std::ostream* out) {
 
 // One dialog or message box the code under test showed.
 struct DialogCall {
-    enum class Kind { open_file, open_files, save_file, information, warning, error };
+    enum class Kind { open_file, open_files, save_file, information, warning, error, exec };
 
     Kind kind;
     QList<FileFilter> filters; // file dialogs only
     QString default_extension; // save dialogs only
-    QString title;             // message boxes only
+    QString title;             // message boxes, and the window title of an own dialog
     QString text;              // message boxes only
 };
 
@@ -48,6 +50,13 @@ public:
     void answer_open(const QString& path) { open_answers_.enqueue(path); }
     void answer_open_many(const QStringList& paths) { open_many_answers_.enqueue(paths); }
     void answer_save(const QString& path) { save_answers_.enqueue(path); }
+    // The next own modal dialog (exec) is shown and handed to this script instead of a user: it fills in
+    // fields and presses buttons or keys as a user would, and must leave the dialog closed (accepted or
+    // rejected by the dialog's own buttons); exec then gives the dialog's result.
+    void answer_exec(std::function<void(QDialog&)> script) { exec_answers_.enqueue(std::move(script)); }
+    // Called for every message box at the moment it is "open", before it is answered: a test can look at
+    // the window as the user sees it behind the box.
+    void while_message_open(std::function<void(const DialogCall&)> hook) { message_hook_ = std::move(hook); }
     void discard_unused_answers();
 
     const std::vector<DialogCall>& calls() const { return calls_; }
@@ -63,6 +72,7 @@ public:
     void information(QWidget* parent, const QString& title, const QString& text) override;
     void warning(QWidget* parent, const QString& title, const QString& text) override;
     void error(QWidget* parent, const QString& title, const QString& text) override;
+    int exec(QDialog& dialog) override;
 
 private:
     void record_message(DialogCall::Kind kind, const QString& title, const QString& text);
@@ -70,6 +80,8 @@ private:
     QQueue<QString> open_answers_;
     QQueue<QStringList> open_many_answers_;
     QQueue<QString> save_answers_;
+    QQueue<std::function<void(QDialog&)>> exec_answers_;
+    std::function<void(const DialogCall&)> message_hook_;
     std::vector<DialogCall> calls_;
 };
 
