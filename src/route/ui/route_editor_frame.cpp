@@ -1,7 +1,242 @@
 #include "route/ui/route_editor_frame.h"
 
-namespace orvenil {
+#include "gpx/gpx_reader.h"
+#include "route/core/route_messages.h"
+#include "route/core/route_table.h"
+#include "route/ui/add_point_dialog.h"
+#include "route/ui/route_point_list.h"
+#include "ui/dialogs.h"
+#include "ui/paths.h"
 
-RouteEditorFrame::RouteEditorFrame(QWidget* parent) : QWidget(parent) {}
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+#include <iterator>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace orvenil {
+namespace {
+
+constexpr int side_margin = 10;
+constexpr int row_padding = 5;
+constexpr int button_padding = 5;
+
+const QString success_title = QStringLiteral("Успех");
+const QString error_title = QStringLiteral("Ошибка");
+
+QString qtext(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QString display_line(const PointRecord& point) {
+    return QString::fromStdString(format_point_display(point));
+}
+
+// The wait cursor while a file is read and listed: a file of many points takes a moment.
+class BusyCursor {
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// A row of buttons spanning the panel: 10 px at the sides and 5 px around each button.
+QHBoxLayout* make_button_row() {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(side_margin + button_padding, row_padding, side_margin + button_padding,
+                            row_padding);
+    row->setSpacing(2 * button_padding);
+    return row;
+}
+
+} // namespace
+
+RouteEditorFrame::RouteEditorFrame(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* label = new QLabel(QStringLiteral("Точки маршрута:"), this);
+    label->setObjectName(QStringLiteral("route_label"));
+    label->setFont(QFont(QStringLiteral("Arial"), 10, QFont::Bold));
+    layout->addSpacing(side_margin);
+    layout->addWidget(label, 0, Qt::AlignHCenter);
+    layout->addSpacing(row_padding);
+
+    listbox_ = new RoutePointList(this);
+    listbox_->setObjectName(QStringLiteral("listbox"));
+    auto* list_cell = new QVBoxLayout;
+    list_cell->setContentsMargins(side_margin, row_padding, side_margin, row_padding);
+    list_cell->addWidget(listbox_);
+    layout->addLayout(list_cell, 1);
+
+    // From the left edge; the save buttons from the right edge, the GPX one outermost.
+    QHBoxLayout* file_row = make_button_row();
+    add_buttons(file_row, {{"Загрузить GPX", "load_gpx", &RouteEditorFrame::load_gpx},
+                           {"Добавить вручную", "add_point_manually", &RouteEditorFrame::add_point_manually},
+                           {"Удалить", "delete_point", &RouteEditorFrame::delete_point}});
+    file_row->addStretch(1);
+    add_buttons(file_row, {{"Сохранить CSV", "save_csv", &RouteEditorFrame::save_csv},
+                           {"Сохранить маршрут (GPX)", "save_route_gpx", &RouteEditorFrame::save_route_gpx}});
+    layout->addLayout(file_row);
+
+    QHBoxLayout* move_row = make_button_row();
+    add_buttons(move_row, {{"↑ Вверх", "move_up", &RouteEditorFrame::move_up},
+                           {"↓ Вниз", "move_down", &RouteEditorFrame::move_down}});
+    move_row->addStretch(1);
+    layout->addLayout(move_row);
+
+    connect(listbox_, &RoutePointList::delete_requested, this, &RouteEditorFrame::delete_point);
+    connect(listbox_, &RoutePointList::move_up_requested, this, &RouteEditorFrame::move_up);
+    connect(listbox_, &RoutePointList::move_down_requested, this, &RouteEditorFrame::move_down);
+    connect(listbox_, &RoutePointList::move_requested, this, &RouteEditorFrame::move_point);
+    // After the drop has finished: the reports of the loading must not hold up the program the files were
+    // dragged from.
+    connect(listbox_, &RoutePointList::files_dropped, this, &RouteEditorFrame::load_gpx_files,
+            Qt::QueuedConnection);
+}
+
+void RouteEditorFrame::add_buttons(QHBoxLayout* row, std::initializer_list<ButtonSpec> buttons) {
+    for (const ButtonSpec& spec : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(spec.caption), this);
+        button->setObjectName(QString::fromLatin1(spec.operation));
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QPushButton::clicked, this, spec.slot);
+        row->addWidget(button);
+    }
+}
+
+void RouteEditorFrame::load_gpx() {
+    const QStringList paths =
+        dialogs().open_files(this, {{QStringLiteral("GPX files"), QStringLiteral("*.gpx")}});
+    load_gpx_files(paths);
+}
+
+void RouteEditorFrame::load_gpx_files(const QStringList& paths) {
+    for (const QString& path : paths) {
+        std::optional<QString> failure;
+        std::size_t loaded = 0;
+        {
+            const BusyCursor busy;
+            try {
+                std::vector<PointRecord> points = UniversalGPXParser::parse_gpx_file(path_from_qstring(path));
+                loaded = points.size();
+                append_points(std::move(points));
+            } catch (const std::exception& error) {
+                failure = QString::fromUtf8(error.what());
+            }
+        }
+        if (failure) {
+            dialogs().error(this, error_title, *failure);
+        } else {
+            dialogs().information(this, success_title, QStringLiteral("Загружено %1 точек").arg(loaded));
+        }
+    }
+}
+
+void RouteEditorFrame::add_point_manually() {
+    AddPointDialog dialog(this);
+    if (dialogs().exec(dialog) == QDialog::Accepted && dialog.result) {
+        append_points({*dialog.result});
+    }
+}
+
+void RouteEditorFrame::delete_point() {
+    const std::optional<int> row = listbox_->selected_row();
+    if (!row) {
+        return;
+    }
+    all_points_.erase(all_points_.begin() + *row);
+    delete listbox_->takeItem(*row);
+    // The view would select the next line by itself; after a deletion none is.
+    listbox_->clearSelection();
+}
+
+void RouteEditorFrame::move_up() {
+    const std::optional<int> row = listbox_->selected_row();
+    if (row && *row > 0) {
+        move_point(*row, *row - 1);
+    }
+}
+
+void RouteEditorFrame::move_down() {
+    const std::optional<int> row = listbox_->selected_row();
+    if (row && *row + 1 < static_cast<int>(all_points_.size())) {
+        move_point(*row, *row + 1);
+    }
+}
+
+void RouteEditorFrame::move_point(int from, int to) {
+    const int size = static_cast<int>(all_points_.size());
+    if (from == to || from < 0 || to < 0 || from >= size || to >= size) {
+        return;
+    }
+    const auto first = all_points_.begin();
+    if (from < to) {
+        std::rotate(first + from, first + from + 1, first + to + 1);
+    } else {
+        std::rotate(first + to, first + from, first + from + 1);
+    }
+    listbox_->insertItem(to, listbox_->takeItem(from));
+    listbox_->setCurrentRow(to, QItemSelectionModel::ClearAndSelect);
+}
+
+void RouteEditorFrame::save_csv() {
+    if (all_points_.empty()) {
+        dialogs().warning(this, error_title, qtext(route_empty_csv_text));
+        return;
+    }
+    const QString path =
+        dialogs().save_file(this, {{QStringLiteral("CSV"), QStringLiteral("*.csv")}}, QStringLiteral(".csv"));
+    if (path.isEmpty()) {
+        return;
+    }
+    try {
+        write_route_csv(all_points_, path_from_qstring(path));
+    } catch (const std::exception& error) {
+        dialogs().error(this, error_title, QString::fromUtf8(error.what()));
+        return;
+    }
+    dialogs().information(this, success_title, qtext(route_csv_saved_text));
+}
+
+void RouteEditorFrame::save_route_gpx() {
+    if (all_points_.empty()) {
+        dialogs().warning(this, error_title, qtext(route_empty_gpx_text));
+        return;
+    }
+    const QString path =
+        dialogs().save_file(this, {{QStringLiteral("GPX"), QStringLiteral("*.gpx")}}, QStringLiteral(".gpx"));
+    if (path.isEmpty()) {
+        return;
+    }
+    try {
+        write_route_gpx(all_points_, path_from_qstring(path));
+    } catch (const std::exception& error) {
+        dialogs().error(this, error_title, qtext(route_gpx_save_error_text(error.what())));
+        return;
+    }
+    dialogs().information(this, success_title, qtext(route_gpx_saved_text(path.toStdString())));
+}
+
+// Points and lines are added together: the lines are made first, so that a failure leaves both unchanged.
+void RouteEditorFrame::append_points(std::vector<PointRecord> points) {
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(points.size()));
+    for (const PointRecord& point : points) {
+        lines << display_line(point);
+    }
+    all_points_.insert(all_points_.end(), std::make_move_iterator(points.begin()),
+                       std::make_move_iterator(points.end()));
+    listbox_->addItems(lines);
+}
 
 } // namespace orvenil
