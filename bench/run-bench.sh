@@ -13,6 +13,7 @@ runs=5
 generator=$build/bench/sonar-gpx-generator
 convert=$build/src/cli/orvenil-convert
 bench=$build/bench/orvenil-bench
+route_bench=$build/bench/orvenil-route-editor-bench
 out=$root/bench/out
 
 target_mb_per_s=100
@@ -98,3 +99,10 @@ measure_ours cp1251 "$out/sonar-cp1251.gpx"
 echo
 echo "== In process (Google Benchmark; its MB/s are 2^20 bytes per second)"
 "$bench"
+
+# Built only with the program (ORVENIL_BUILD_GUI): how long a large route keeps the editor's window busy.
+if [[ -x "$route_bench" ]]; then
+    echo
+    echo "== Route editor, in process on the offscreen platform (real time until the window is idle again)"
+    QT_QPA_PLATFORM=offscreen "$route_bench"
+fi
