@@ -72,7 +72,7 @@ struct TypedPoint {
     QString lat;
     QString lon;
     QString depth;
-    std::optional<QString> time;
+    std::optional<QString> time = std::nullopt;
 };
 
 inline QLineEdit* entry(QDialog& dialog, const char* name) {

@@ -22,7 +22,6 @@ namespace {
 
 using Kind = DialogCall::Kind;
 using orvenil::testing::gpx_of;
-using orvenil::testing::lines_of;
 using orvenil::testing::read_binary;
 using orvenil::testing::RouteEditorTest;
 using orvenil::testing::selected_rows;
@@ -30,10 +29,6 @@ using orvenil::testing::TypedPoint;
 using orvenil::testing::wpt;
 
 const std::string bom = "\xEF\xBB\xBF";
-
-std::filesystem::path path_from(const QString& path) {
-    return path_from_qstring(path);
-}
 
 class RouteEditorFrameTest : public RouteEditorTest {};
 
@@ -346,7 +341,7 @@ TEST_F(RouteEditorFrameTest, CsvColumnsFollowThePointsInRouteOrder) {
         const QString out = write_file("route.csv", "");
         scripted.answer_save(out);
         button("save_csv").click();
-        EXPECT_EQ(read_binary(path_from(out)), bom + c.csv);
+        EXPECT_EQ(read_binary(path_from_qstring(out)), bom + c.csv);
         const DialogCall save = scripted.calls_of(Kind::save_file).back();
         EXPECT_EQ(save.filters, (QList<FileFilter>{{"CSV", "*.csv"}}));
         EXPECT_EQ(save.default_extension, QStringLiteral(".csv"));
@@ -377,10 +372,10 @@ TEST_F(RouteEditorFrameTest, CsvAndGpxKeepTheRouteOrderAndNotANumberDepth) {
     button("save_csv").click();
     button("save_route_gpx").click();
 
-    EXPECT_EQ(read_binary(path_from(csv)),
+    EXPECT_EQ(read_binary(path_from_qstring(csv)),
               bom + "name,lat,lon,depth,temperature,type\r\n"
                     "A,1.0,2.0,,,wpt\r\nC,5.0,6.0,2.5,,wpt\r\nB,3.0,4.0,,,wpt\r\n");
-    const std::string route = read_binary(path_from(gpx));
+    const std::string route = read_binary(path_from_qstring(gpx));
     EXPECT_EQ(route_names(route), (std::vector<std::string>{"A", "C", "B"}));
     EXPECT_NE(route.find("<name>A</name><depth>nan</depth>"), std::string::npos);
     const DialogCall save = scripted.calls_of(Kind::save_file).back();
@@ -435,12 +430,13 @@ TEST_F(RouteEditorFrameTest, NamesAndDepthsSurviveASaveAndALoad) {
     button("save_csv").click();
     button("save_route_gpx").click();
 
-    EXPECT_EQ(read_binary(path_from(csv)), bom + "name,lat,lon,depth,temperature,type,time\r\n"
-                                                 "\"line one\nline two\",55.5,37.25,3.5,,wpt,\r\n"
-                                                 "\"say \"\"hi\"\", then go\",-12.125,0.0,,,wpt,\r\n"
-                                                 "A & B <C>,1e-05,179.999999,,,wpt,\r\n"
-                                                 "\"cr\rlf\",0.0,-180.0,,,wpt,\r\n"
-                                                 "\"Ручная, \"\"точка\"\" & <1>\",55.75,37.61,4.5,,,\r\n");
+    EXPECT_EQ(read_binary(path_from_qstring(csv)),
+              bom + "name,lat,lon,depth,temperature,type,time\r\n"
+                    "\"line one\nline two\",55.5,37.25,3.5,,wpt,\r\n"
+                    "\"say \"\"hi\"\", then go\",-12.125,0.0,,,wpt,\r\n"
+                    "A & B <C>,1e-05,179.999999,,,wpt,\r\n"
+                    "\"cr\rlf\",0.0,-180.0,,,wpt,\r\n"
+                    "\"Ручная, \"\"точка\"\" & <1>\",55.75,37.61,4.5,,,\r\n");
 
     const std::vector<PointRecord> saved = frame().all_points();
     fresh_frame();

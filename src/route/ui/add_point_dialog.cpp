@@ -76,14 +76,14 @@ QLineEdit* AddPointDialog::body(QWidget* master) {
                 {"Время (ISO, опц.):", "e_time", e_time},
                 {"Глубина (опц.):", "e_depth", e_depth}};
     int row = 0;
-    for (const auto& spec : rows) {
-        auto* label = new QLabel(QString::fromUtf8(spec.label), master);
-        spec.entry = new QLineEdit(master);
-        spec.entry->setMinimumWidth(entry_width(*spec.entry));
-        spec.entry->setObjectName(QString::fromLatin1(spec.name));
-        label->setBuddy(spec.entry);
+    for (const auto& field : rows) {
+        auto* label = new QLabel(QString::fromUtf8(field.label), master);
+        field.entry = new QLineEdit(master);
+        field.entry->setMinimumWidth(entry_width(*field.entry));
+        field.entry->setObjectName(QString::fromLatin1(field.name));
+        label->setBuddy(field.entry);
         grid->addWidget(label, row, 0, Qt::AlignLeft);
-        grid->addWidget(spec.entry, row, 1);
+        grid->addWidget(field.entry, row, 1);
         ++row;
     }
     // The time as the dialog opens; the user may change or clear it.

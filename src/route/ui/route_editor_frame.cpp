@@ -104,12 +104,12 @@ RouteEditorFrame::RouteEditorFrame(QWidget* parent) : QWidget(parent) {
             Qt::QueuedConnection);
 }
 
-void RouteEditorFrame::add_buttons(QHBoxLayout* row, std::initializer_list<ButtonSpec> buttons) {
-    for (const ButtonSpec& spec : buttons) {
-        auto* button = new QPushButton(QString::fromUtf8(spec.caption), this);
-        button->setObjectName(QString::fromLatin1(spec.operation));
+void RouteEditorFrame::add_buttons(QHBoxLayout* row, std::initializer_list<ButtonDefinition> buttons) {
+    for (const ButtonDefinition& definition : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(definition.caption), this);
+        button->setObjectName(QString::fromLatin1(definition.operation));
         button->setCursor(Qt::PointingHandCursor);
-        connect(button, &QPushButton::clicked, this, spec.slot);
+        connect(button, &QPushButton::clicked, this, definition.slot);
         row->addWidget(button);
     }
 }

@@ -41,12 +41,12 @@ public slots:
     void move_point(int from, int to);
 
 private:
-    struct ButtonSpec {
+    struct ButtonDefinition {
         const char* caption;
         const char* operation;
         void (RouteEditorFrame::*slot)();
     };
-    void add_buttons(QHBoxLayout* row, std::initializer_list<ButtonSpec> buttons);
+    void add_buttons(QHBoxLayout* row, std::initializer_list<ButtonDefinition> buttons);
     void append_points(std::vector<PointRecord> points);
 
     std::vector<PointRecord> all_points_;
