@@ -11,6 +11,7 @@ size_mb=${2:-100}
 runs=5
 
 generator=$build/bench/sonar-gpx-generator
+flood=$build/bench/pvt-flood-bench
 convert=$build/src/cli/orvenil-convert
 bench=$build/bench/orvenil-bench
 out=$root/bench/out
@@ -98,3 +99,10 @@ measure_ours cp1251 "$out/sonar-cp1251.gpx"
 echo
 echo "== In process (Google Benchmark; its MB/s are 2^20 bytes per second)"
 "$bench"
+
+if [[ -x "$flood" ]]; then
+    echo
+    echo "== Live capture under a flood: a million fix lines as fast as the pipe takes them, then one line of 100 MB"
+    "$flood" 1000000
+    "$flood" --long-line 100
+fi
