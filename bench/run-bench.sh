@@ -11,6 +11,7 @@ size_mb=${2:-100}
 runs=5
 
 generator=$build/bench/sonar-gpx-generator
+flood=$build/bench/pvt-flood-bench
 convert=$build/src/cli/orvenil-convert
 bench=$build/bench/orvenil-bench
 route_bench=$build/bench/orvenil-route-editor-bench
@@ -105,4 +106,11 @@ if [[ -x "$route_bench" ]]; then
     echo
     echo "== Route editor, in process on the offscreen platform (real time until the window is idle again)"
     QT_QPA_PLATFORM=offscreen "$route_bench"
+fi
+
+if [[ -x "$flood" ]]; then
+    echo
+    echo "== Live capture under a flood: a million fix lines as fast as the pipe takes them, then one line of 100 MB"
+    "$flood" 1000000
+    "$flood" --long-line 100
 fi

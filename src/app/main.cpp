@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "device/pvt_capture.h"
 #include "ui/post_to_ui.h"
 #include "ui/theme.h"
 
@@ -15,5 +16,7 @@ int main(int argc, char* argv[]) {
     const int status = app.exec();
     // Worker threads are detached and never hold the program open; from here on what they post is dropped.
     orvenil::close_ui_posting();
+    // A live capture's converter is asked to stop, as the unit then stops streaming; within the stop grace.
+    orvenil::end_pvt_capture();
     return status;
 }

@@ -84,6 +84,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     layout->addLayout(build_bottom_strip());
 
     register_shell_widgets(combo_, log_text_);
+    register_pvt_textbox(pvt_textbox_);
     connect_device_buttons(*this);
 }
 

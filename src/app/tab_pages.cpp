@@ -57,7 +57,6 @@ QWidget* make_pvt_page() {
                                     entry.role, page),
                         0, Qt::AlignHCenter);
         layout->addLayout(cell, 0, column);
-        layout->setColumnStretch(column, 1);
         ++column;
     }
 
@@ -65,11 +64,15 @@ QWidget* make_pvt_page() {
     text->setObjectName(QStringLiteral("pvt_textbox"));
     text->setWordWrapMode(QTextOption::WordWrap);
     text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Its size in characters and lines holds whatever the window's size: the buttons and the area keep to
+    // the top left corner, and the rest of the page stays empty.
+    text->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* text_cell = new QVBoxLayout;
     text_cell->setContentsMargins(0, page_padding, 0, page_padding);
     text_cell->addWidget(text);
     layout->addLayout(text_cell, 1, 0, 1, column);
-    layout->setRowStretch(1, 1);
+    layout->setColumnStretch(column, 1);
+    layout->setRowStretch(2, 1);
     return page;
 }
 

@@ -13,6 +13,7 @@ namespace {
 // Guarded pointers: a window that is destroyed (as in tests) leaves no dangling widget behind.
 QPointer<QComboBox> port_selector;
 QPointer<QPlainTextEdit> event_log;
+QPointer<QPlainTextEdit> pvt_text_area;
 
 } // namespace
 
@@ -36,6 +37,14 @@ void log_print(const QString& message) {
 
 QString port_text() {
     return port_selector.isNull() ? QString() : port_selector->currentText();
+}
+
+void register_pvt_textbox(QPlainTextEdit* pvt_textbox) {
+    pvt_text_area = pvt_textbox;
+}
+
+QPlainTextEdit* pvt_textbox() {
+    return pvt_text_area.data();
 }
 
 } // namespace orvenil

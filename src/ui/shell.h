@@ -18,4 +18,9 @@ void log_print(const QString& message);
 // The current text of the port selector, untrimmed; empty means no port chosen.
 QString port_text();
 
+// The PVT text area (`pvt_textbox`), registered by the main window for live capture. UI thread only;
+// nullptr when none is registered or it is gone.
+void register_pvt_textbox(QPlainTextEdit* pvt_textbox);
+QPlainTextEdit* pvt_textbox();
+
 } // namespace orvenil

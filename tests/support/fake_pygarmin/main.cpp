@@ -12,6 +12,12 @@
 //   stdout-lines-until-sigint MS TEXT
 //                                write TEXT to standard output every MS milliseconds until SIGINT arrives,
 //                                then go on with the next step
+//   wait-sigint                  wait until SIGINT arrives
+//   ignore-sigint PATH           from now on SIGINT does not stop the run; each one adds a line to PATH
+//                                (POSIX; on Windows it is only ignored)
+//   wait-file PATH               wait until PATH exists
+//   append-file PATH TEXT        add TEXT at the end of PATH
+//   record-pid PATH              write the process id to PATH
 //   exit N                       end with status N (the default is 0)
 //
 // TEXT is taken byte for byte after one blank, with the escapes \xNN, \r, \n, \t and \\.
@@ -27,9 +33,12 @@
 #include <utility>
 #include <vector>
 
-#ifdef _WIN32
 #include <fcntl.h>
+#ifdef _WIN32
 #include <io.h>
+#include <process.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -38,6 +47,28 @@ volatile std::sig_atomic_t interrupted = 0;
 
 extern "C" void on_interrupt(int) {
     interrupted = 1;
+}
+
+#ifndef _WIN32
+char sigint_record_path[4096];
+
+// Only async-signal-safe calls here.
+extern "C" void on_ignored_interrupt(int) {
+    const int file = ::open(sigint_record_path, O_WRONLY | O_APPEND | O_CREAT, 0644);
+    if (file >= 0) {
+        [[maybe_unused]] const auto written = ::write(file, "SIGINT\n", 7);
+        ::close(file);
+    }
+}
+#endif
+
+void ignore_interrupts([[maybe_unused]] const std::string& record_path) {
+#ifdef _WIN32
+    std::signal(SIGINT, SIG_IGN);
+#else
+    record_path.copy(sigint_record_path, sizeof sigint_record_path - 1);
+    std::signal(SIGINT, on_ignored_interrupt);
+#endif
 }
 
 int hex_digit(char c) {
@@ -95,6 +126,19 @@ void sleep_ms(long ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+void wait_for_file(const std::string& path) {
+    while (!std::ifstream(path))
+        sleep_ms(5);
+}
+
+int process_id() {
+#ifdef _WIN32
+    return _getpid();
+#else
+    return static_cast<int>(::getpid());
+#endif
+}
+
 class Scenario {
 public:
     explicit Scenario(std::vector<std::string> args) : args_(std::move(args)) {}
@@ -124,6 +168,18 @@ public:
             sleep_ms(std::stol(rest));
         else if (word == "stdout-lines-until-sigint")
             lines_until_interrupt(rest);
+        else if (word == "wait-sigint") {
+            while (!interrupted)
+                sleep_ms(5);
+        } else if (word == "ignore-sigint")
+            ignore_interrupts(rest);
+        else if (word == "wait-file")
+            wait_for_file(rest);
+        else if (word == "append-file") {
+            const auto [path, text] = split_word(rest);
+            std::ofstream(path, std::ios::binary | std::ios::app) << unescape(text);
+        } else if (word == "record-pid")
+            std::ofstream(rest, std::ios::binary | std::ios::trunc) << process_id();
         else if (word == "exit")
             return std::stoi(rest);
         else if (!word.empty()) {
@@ -181,11 +237,15 @@ int main(int argc, char** argv) {
         std::cerr << "fake pygarmin: no scenario file in ORVENIL_FAKE_PYGARMIN_SCENARIO\n";
         return 3;
     }
-    Scenario scenario(std::vector<std::string>(argv, argv + argc));
-    std::string line;
-    while (std::getline(scenario_file, line)) {
+    // Read whole at the start: a test may write the next run's scenario while this run still goes on.
+    std::vector<std::string> steps;
+    for (std::string line; std::getline(scenario_file, line);) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        steps.push_back(line);
+    }
+    Scenario scenario(std::vector<std::string>(argv, argv + argc));
+    for (const std::string& line : steps) {
         if (const int status = scenario.run_step(line); status >= 0)
             return status;
     }
