@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Whole-process timings of the sonar CSV conversion, against gpsbabel on the same file, then the
-# in-process benchmarks. Usage: bench/run-bench.sh BUILD_DIR [SIZE_MB]
+# in-process benchmarks, then the lake-bottom surface and its isobaths. Usage: bench/run-bench.sh BUILD_DIR [SIZE_MB]
 # The figures are reported, not gated: each target prints PASS or FAIL and the script still exits 0.
 # It fails only when a tool is missing or a conversion itself fails.
 set -euo pipefail
@@ -13,13 +13,14 @@ runs=5
 generator=$build/bench/sonar-gpx-generator
 convert=$build/src/cli/orvenil-convert
 bench=$build/bench/orvenil-bench
+contours_bench=$build/bench/contours-bench
 out=$root/bench/out
 
 target_mb_per_s=100
 target_speedup=5
 target_peak_multiple=3
 
-for tool in "$generator" "$convert" "$bench"; do
+for tool in "$generator" "$convert" "$bench" "$contours_bench"; do
     [[ -x "$tool" ]] || { echo "run-bench: $tool is missing; build it first (make build)" >&2; exit 1; }
 done
 command -v gpsbabel >/dev/null || { echo "run-bench: gpsbabel is not installed (scripts/install-deps)" >&2; exit 1; }
@@ -98,3 +99,7 @@ measure_ours cp1251 "$out/sonar-cp1251.gpx"
 echo
 echo "== In process (Google Benchmark; its MB/s are 2^20 bytes per second)"
 "$bench"
+
+echo
+echo "== Lake-bottom surface and isobaths (in process, generated lake sounded along tracks)"
+"$contours_bench"

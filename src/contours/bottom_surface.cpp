@@ -20,6 +20,8 @@ namespace {
 
 // Depths closer than this count as equal: a sounder resolves centimetres at best.
 constexpr double flat_tolerance_m = 0.001;
+// Merging never widens beyond this share of the largest gap (see merge_close_points).
+constexpr double largest_merge_share_of_gap = 1.0 / 3.0;
 // Places all within this distance of one straight line span no area worth a surface.
 constexpr double one_line_tolerance_m = 0.5;
 
@@ -166,7 +168,8 @@ BottomSurface surface_from(SoundingCloud& cloud, const BottomSettings& settings,
         return stopped(SurfaceStatus::too_few_points, too_few_places_text(1), counts);
     }
     const MetricGrid grid = plan_grid(extent, settings);
-    const MergedPoints merged = merge_close_points(cloud, grid.cell_m, settings.max_surface_points);
+    const MergedPoints merged = merge_close_points(
+        cloud, grid.cell_m, settings.largest_gap_m * largest_merge_share_of_gap, settings.max_surface_points);
     counts.merged = merged.points.size();
     counts.merge_size_m = merged.square_m;
     if (merged.points.size() < 3) {

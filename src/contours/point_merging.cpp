@@ -53,27 +53,31 @@ std::size_t occupied_squares(const SoundingCloud& cloud, const SquareIndex& squa
 
 // The side for which at most max_points squares are occupied: grown by the square root of the excess (the
 // count falls with the area when the points cover the water, slower along lone tracks), at least by 10 %.
-double fitting_side(const SoundingCloud& cloud, double side, std::size_t max_points) {
+double fitting_side(const SoundingCloud& cloud, double side, double largest_side, std::size_t max_points) {
     while (SquareIndex(cloud, side).count() > most_squares) {
         side *= 2.0;
     }
-    for (;;) {
+    while (side < largest_side) {
         const std::size_t occupied = occupied_squares(cloud, SquareIndex(cloud, side));
         if (occupied <= max_points) {
             return side;
         }
-        side *= std::max(least_growth, std::sqrt(static_cast<double>(occupied) / max_points));
+        side = std::min(largest_side,
+                        side * std::max(least_growth, std::sqrt(static_cast<double>(occupied) / max_points)));
     }
+    return side;
 }
 
 } // namespace
 
-MergedPoints merge_close_points(const SoundingCloud& cloud, double first_square_m, std::size_t max_points) {
+MergedPoints merge_close_points(const SoundingCloud& cloud, double first_square_m, double largest_square_m,
+                                std::size_t max_points) {
     MergedPoints merged;
     if (cloud.size() == 0) {
         return merged;
     }
-    merged.square_m = fitting_side(cloud, first_square_m, std::max<std::size_t>(max_points, 3));
+    merged.square_m = fitting_side(cloud, first_square_m, std::max(first_square_m, largest_square_m),
+                                   std::max<std::size_t>(max_points, 3));
     const SquareIndex squares(cloud, merged.square_m);
     std::vector<std::uint32_t> slot_of_square(squares.count(), UINT32_MAX);
     std::vector<std::uint32_t> members;

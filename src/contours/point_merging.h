@@ -17,7 +17,10 @@ struct MergedPoints {
 };
 
 // Merges the points (positions in metres) that share a square of side first_square_m, aligned on the points'
-// south-west corner. When that leaves more than max_points, the square grows until no more remain.
-MergedPoints merge_close_points(const SoundingCloud& cloud, double first_square_m, std::size_t max_points);
+// south-west corner. When that leaves more than max_points, the square grows until no more remain, but never
+// beyond largest_square_m: merged places of neighbouring squares may lie up to 2.8 sides apart, and once that
+// passes the largest gap the surface would fall apart into blank triangles. Detail is kept over time.
+MergedPoints merge_close_points(const SoundingCloud& cloud, double first_square_m, double largest_square_m,
+                                std::size_t max_points);
 
 } // namespace orvenil

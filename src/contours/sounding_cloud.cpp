@@ -3,6 +3,7 @@
 #include "contours/gdal_support.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -41,14 +42,27 @@ double median_of(std::vector<double>& values) {
 }
 
 // The points sorted into square buckets of spike_radius_m, so that a point's neighbours within that radius
-// are in the 3 x 3 buckets around its own.
+// are in the 3 x 3 buckets around its own. The points of one bucket share those buckets, so they are visited
+// bucket by bucket and the three rows of neighbours are looked up once per bucket.
 class NeighbourBuckets {
 public:
+    struct Entry {
+        std::uint64_t key;
+        std::uint32_t index;
+        bool operator<(const Entry& other) const {
+            return key < other.key || (key == other.key && index < other.index);
+        }
+    };
+    using Iterator = std::vector<Entry>::const_iterator;
+    struct Range {
+        Iterator begin;
+        Iterator end;
+    };
+
     explicit NeighbourBuckets(const SoundingCloud& cloud) : cloud_(cloud) {
-        const auto [min_x, max_x] = std::minmax_element(cloud.x.begin(), cloud.x.end());
-        origin_x_ = *min_x;
+        origin_x_ = *std::min_element(cloud.x.begin(), cloud.x.end());
         origin_y_ = *std::min_element(cloud.y.begin(), cloud.y.end());
-        columns_ = column_of(*max_x) + 3;
+        columns_ = column_of(*std::max_element(cloud.x.begin(), cloud.x.end())) + 3;
         entries_.reserve(cloud.size());
         for (std::size_t index = 0; index < cloud.size(); ++index) {
             entries_.push_back({key_of(column_of(cloud.x[index]), row_of(cloud.y[index])),
@@ -57,27 +71,34 @@ public:
         std::sort(entries_.begin(), entries_.end());
     }
 
-    // Fills depths with the depths of the nearest neighbours (at most spike_neighbours, within the radius).
-    void nearest_depths(std::size_t index, std::vector<std::pair<double, double>>& candidates,
+    const std::vector<Entry>& entries() const { return entries_; }
+
+    // The entries of the 3 x 3 buckets around the bucket with this key, as three runs of consecutive keys.
+    std::array<Range, 3> around(std::uint64_t key) const {
+        std::array<Range, 3> rows;
+        for (std::uint64_t row = 0; row < 3; ++row) {
+            // Keys are shifted by one column and one row, so key - columns_ - 1 never wraps.
+            const std::uint64_t first = key - columns_ - 1 + row * columns_;
+            const Iterator begin = std::lower_bound(entries_.begin(), entries_.end(), Entry{first, 0});
+            const Iterator end = std::lower_bound(begin, entries_.end(), Entry{first + 3, 0});
+            rows[row] = {begin, end};
+        }
+        return rows;
+    }
+
+    // The depths of the nearest neighbours of a point (at most spike_neighbours, within the radius).
+    void nearest_depths(std::size_t index, const std::array<Range, 3>& rows,
+                        std::vector<std::pair<double, double>>& candidates,
                         std::vector<double>& depths) const {
         candidates.clear();
         const double x = cloud_.x[index];
         const double y = cloud_.y[index];
-        const std::uint64_t column = column_of(x);
-        const std::uint64_t row = row_of(y);
-        for (std::uint64_t near_row = row; near_row <= row + 2; ++near_row) {
-            // Buckets are shifted by one so that column - 1 and row - 1 exist.
-            const auto first = std::lower_bound(entries_.begin(), entries_.end(),
-                                                Entry{key_of(column - 1, near_row - 1), 0});
-            const std::uint64_t last_key = key_of(column + 1, near_row - 1);
-            for (auto entry = first; entry != entries_.end() && entry->key <= last_key; ++entry) {
-                if (entry->index == index) {
-                    continue;
-                }
+        for (const Range& row : rows) {
+            for (Iterator entry = row.begin; entry != row.end; ++entry) {
                 const double dx = cloud_.x[entry->index] - x;
                 const double dy = cloud_.y[entry->index] - y;
                 const double squared = dx * dx + dy * dy;
-                if (squared <= spike_radius_m * spike_radius_m) {
+                if (entry->index != index && squared <= spike_radius_m * spike_radius_m) {
                     candidates.emplace_back(squared, cloud_.depth[entry->index]);
                 }
             }
@@ -93,14 +114,6 @@ public:
     }
 
 private:
-    struct Entry {
-        std::uint64_t key;
-        std::uint32_t index;
-        bool operator<(const Entry& other) const {
-            return key < other.key || (key == other.key && index < other.index);
-        }
-    };
-
     std::uint64_t column_of(double x) const {
         return static_cast<std::uint64_t>((x - origin_x_) / spike_radius_m) + 1;
     }
@@ -115,6 +128,14 @@ private:
     std::uint64_t columns_ = 0;
     std::vector<Entry> entries_;
 };
+
+bool is_spike(double depth, std::vector<double>& neighbour_depths) {
+    if (neighbour_depths.size() < spike_least_neighbours) {
+        return false;
+    }
+    const double median = median_of(neighbour_depths);
+    return median > 0.0 && std::abs(depth - median) > median / 2.0;
+}
 
 } // namespace
 
@@ -189,23 +210,26 @@ std::size_t drop_spikes(SoundingCloud& cloud, const std::atomic<bool>* cancel) {
         return 0;
     }
     const NeighbourBuckets buckets(cloud);
+    const auto& entries = buckets.entries();
     std::vector<char> kept(cloud.size(), 1);
     std::vector<std::pair<double, double>> candidates;
     std::vector<double> depths;
     std::size_t spikes = 0;
-    for (std::size_t index = 0; index < cloud.size(); ++index) {
-        if (index % cancel_check_every == 0 && gdal_support::is_cancelled(cancel)) {
-            return 0;
+    std::size_t visited = 0;
+    for (auto bucket = entries.begin(); bucket != entries.end();) {
+        const auto rows = buckets.around(bucket->key);
+        auto entry = bucket;
+        for (; entry != entries.end() && entry->key == bucket->key; ++entry) {
+            if (++visited % cancel_check_every == 0 && gdal_support::is_cancelled(cancel)) {
+                return 0;
+            }
+            buckets.nearest_depths(entry->index, rows, candidates, depths);
+            if (is_spike(cloud.depth[entry->index], depths)) {
+                kept[entry->index] = 0;
+                ++spikes;
+            }
         }
-        buckets.nearest_depths(index, candidates, depths);
-        if (depths.size() < spike_least_neighbours) {
-            continue;
-        }
-        const double median = median_of(depths);
-        if (median > 0.0 && std::abs(cloud.depth[index] - median) > median / 2.0) {
-            kept[index] = 0;
-            ++spikes;
-        }
+        bucket = entry;
     }
     if (spikes > 0) {
         cloud.keep(kept);

@@ -315,23 +315,35 @@ TEST(BottomMapTest, ALoneCurvedTrackIsNeverBridged) {
     EXPECT_GT(filled, 0u);
 }
 
-TEST(BottomMapTest, MergingKeepsTheTriangulationWithinItsBound) {
+TEST(BottomMapTest, MergingBoundsTheTriangulationButNeverBlanksTheSurface) {
     const BowlLake lake;
+    const auto points = lake.points();
     BottomSettings settings = settings_with_cell(2.0);
-    settings.max_surface_points = 3000;
     settings.interval_m = 1.0;
+    settings.max_surface_points = 3000;
+    settings.largest_gap_m = 120.0;
 
-    const BottomMap map = make_bottom_map(one_file(lake.points()), settings);
+    const BottomMap merged = make_bottom_map(one_file(points), settings);
 
-    ASSERT_EQ(map.surface.status, SurfaceStatus::built);
-    EXPECT_LE(map.surface.counts.merged, 3000u);
-    EXPECT_GT(map.surface.counts.merge_size_m, 2.0);
-    for (double level : inner_levels(lake, map.isobaths)) {
-        const auto lines = lines_at(map.isobaths, level);
+    ASSERT_EQ(merged.surface.status, SurfaceStatus::built);
+    EXPECT_LE(merged.surface.counts.merged, 3000u);
+    EXPECT_GT(merged.surface.counts.merge_size_m, 2.0);
+    for (double level : inner_levels(lake, merged.isobaths)) {
+        const auto lines = lines_at(merged.isobaths, level);
         ASSERT_EQ(lines.size(), 1u) << level;
         EXPECT_LE(farthest_from_circle(*lines[0], lake.radius_of_depth(level), lake.frame),
-                  map.surface.counts.merge_size_m)
+                  merged.surface.counts.merge_size_m)
             << level;
+    }
+
+    // With the usual gap the squares stop at a third of it, above the bound, and the rings stay whole.
+    settings.largest_gap_m = 50.0;
+    settings.max_surface_points = 100;
+    const BottomMap bounded = make_bottom_map(one_file(points), settings);
+    EXPECT_NEAR(bounded.surface.counts.merge_size_m, 50.0 / 3.0, 1e-9);
+    EXPECT_GT(bounded.surface.counts.merged, 1000u);
+    for (double level : inner_levels(lake, bounded.isobaths)) {
+        EXPECT_EQ(lines_at(bounded.isobaths, level).size(), 1u) << level;
     }
 }
 
