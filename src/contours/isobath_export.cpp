@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cctype>
 #include <string>
+#include <vector>
 
 namespace orvenil {
 

@@ -4,6 +4,7 @@
 
 #include <ogr_spatialref.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
