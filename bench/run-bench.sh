@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Whole-process timings of the sonar CSV conversion, against gpsbabel on the same file, then the
-# in-process benchmarks. Usage: bench/run-bench.sh BUILD_DIR [SIZE_MB]
+# in-process benchmarks, then the lake-bottom surface and its isobaths. Usage: bench/run-bench.sh BUILD_DIR [SIZE_MB]
 # The figures are reported, not gated: each target prints PASS or FAIL and the script still exits 0.
 # It fails only when a tool is missing or a conversion itself fails.
 set -euo pipefail
@@ -15,13 +15,14 @@ flood=$build/bench/pvt-flood-bench
 convert=$build/src/cli/orvenil-convert
 bench=$build/bench/orvenil-bench
 route_bench=$build/bench/orvenil-route-editor-bench
+contours_bench=$build/bench/contours-bench
 out=$root/bench/out
 
 target_mb_per_s=100
 target_speedup=5
 target_peak_multiple=3
 
-for tool in "$generator" "$convert" "$bench"; do
+for tool in "$generator" "$convert" "$bench" "$contours_bench"; do
     [[ -x "$tool" ]] || { echo "run-bench: $tool is missing; build it first (make build)" >&2; exit 1; }
 done
 command -v gpsbabel >/dev/null || { echo "run-bench: gpsbabel is not installed (scripts/install-deps)" >&2; exit 1; }
@@ -114,3 +115,7 @@ if [[ -x "$flood" ]]; then
     "$flood" 1000000
     "$flood" --long-line 100
 fi
+
+echo
+echo "== Lake-bottom surface and isobaths (in process, generated lake sounded along tracks)"
+"$contours_bench"

@@ -21,6 +21,14 @@ else()
   add_library(orvenil::pcre2 ALIAS PkgConfig::PCRE2)
 endif()
 
+# GDAL grids, contours and writes the lake bottom; only orvenil_contours links it. Debian and vcpkg both ship a
+# GDALConfig.cmake; CMake's own FindGDAL serves where neither does.
+find_package(GDAL CONFIG QUIET)
+if(NOT TARGET GDAL::GDAL)
+  find_package(GDAL REQUIRED)
+endif()
+add_library(orvenil::gdal ALIAS GDAL::GDAL)
+
 if(ORVENIL_BUILD_GUI)
   find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets SerialPort PrintSupport Test)
   find_package(QCustomPlotQt6 CONFIG QUIET)

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -237,6 +239,111 @@ TEST_F(ConvertTest, FailuresExitOneAndWriteNothing) {
                 EXPECT_EQ(read_binary(out), old_content);
             }
         }
+    }
+}
+
+// A round lake sounded along east-west tracks 20 m apart: 10.5 m deep in the middle, 0.5 m at the shore.
+// flat_depth, when given, replaces every depth.
+std::string bowl_lake_gpx(std::optional<double> flat_depth = std::nullopt) {
+    const double metres_per_degree = 6378137.0 * 3.14159265358979323846 / 180.0;
+    std::string gpx =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+        "xmlns=\"http://www.topografix.com/GPX/1/1\" "
+        "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v1\">\n<trk><trkseg>\n";
+    for (double y = -590.0; y < 600.0; y += 20.0) {
+        for (double x = -600.0; x <= 600.0; x += 5.0) {
+            const double r = std::hypot(x, y);
+            if (r > 600.0) {
+                continue;
+            }
+            const double depth = flat_depth ? *flat_depth : 0.5 + 10.0 * (1.0 - (r / 600.0) * (r / 600.0));
+            gpx += "<trkpt lat=\"" + std::to_string(56.0 + y / metres_per_degree) + "\" lon=\"" +
+                   std::to_string(37.5 +
+                                  x / (metres_per_degree * std::cos(56.0 * 3.14159265358979323846 / 180.0))) +
+                   "\"><extensions><gpxtpx:TrackPointExtension><gpxtpx:depth>" + std::to_string(depth) +
+                   "</gpxtpx:depth></gpxtpx:TrackPointExtension></extensions></trkpt>\n";
+        }
+    }
+    return gpx + "</trkseg></trk>\n</gpx>\n";
+}
+
+TEST_F(ConvertTest, ContoursWritesTheIsobathsInTheFormatOfItsExtension) {
+    const fs::path lake = dir_ / "lake.gpx";
+    write_file_atomically(lake, bowl_lake_gpx());
+    const struct {
+        const char* name;
+        const char* starts;
+    } formats[] = {{"lines.gpx", "<?xml"}, {"lines.KML", "<?xml"}, {"lines.geojson", "{"}};
+    for (const auto& format : formats) {
+        SCOPED_TRACE(format.name);
+        const fs::path out = output_dir_ / format.name;
+
+        const RunResult result = run({"contours", out.string(), lake.string(), "--interval", "2"});
+
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_EQ(result.out, "Изобаты: 5 линий через 2 м; отброшено 0 точек\n");
+        EXPECT_EQ(read_binary(out).rfind(format.starts, 0), 0u);
+    }
+    EXPECT_GT(UniversalGPXParser::parse_gpx_file(output_dir_ / "lines.gpx").size(), 100u);
+}
+
+TEST_F(ConvertTest, ContoursTakesTheOffsetAndLevelCorrections) {
+    const fs::path lake = dir_ / "lake.gpx";
+    write_file_atomically(lake, bowl_lake_gpx());
+    const fs::path out = output_dir_ / "lines.gpx";
+    const auto deepest_names = [&](std::vector<std::string> options) {
+        std::vector<std::string> args = {"contours", out.string(), lake.string(), "--interval", "1"};
+        args.insert(args.end(), options.begin(), options.end());
+        const RunResult result = run(args);
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        const std::string gpx = read_binary(out);
+        std::string found;
+        for (const char* name : {"<name>9 м</name>", "<name>10 м</name>", "<name>11 м</name>"}) {
+            found += gpx.find(name) == std::string::npos ? "-" : "+";
+        }
+        return found;
+    };
+
+    EXPECT_EQ(deepest_names({}), "++-");
+    EXPECT_EQ(deepest_names({"--offset", "1"}), "+++");
+    EXPECT_EQ(deepest_names({"--level", "lake.gpx=-1,0"}), "+--");
+    EXPECT_EQ(deepest_names({"--offset", "0,5", "--level", "lake.gpx=0.5", "--max-gap", "80"}), "+++");
+}
+
+TEST_F(ConvertTest, ContoursFailuresWriteNothing) {
+    const fs::path flat = dir_ / "flat.gpx";
+    write_file_atomically(flat, bowl_lake_gpx(4.0));
+    const fs::path lake = dir_ / "lake.gpx";
+    write_file_atomically(lake, bowl_lake_gpx());
+    const std::string out = (output_dir_ / "lines.gpx").string();
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int exit_code;
+        const char* says;
+    } cases[] = {
+        {"all depths equal", {"contours", out, flat.string()}, 1, "Все глубины одинаковы (4 м)"},
+        {"a file without points",
+         {"contours", out, lake.string(), no_points_.string()},
+         1,
+         "Не удалось извлечь данные из GPX-файла"},
+        {"an interval of zero", {"contours", out, lake.string(), "--interval", "0"}, 2, "больше нуля"},
+        {"a length that is no number", {"contours", out, lake.string(), "--max-gap", "far"}, 2, "--max-gap"},
+        {"a level for no input", {"contours", out, lake.string(), "--level", "other.gpx=1"}, 2, "other.gpx"},
+        {"an option without its value", {"contours", out, lake.string(), "--offset"}, 2, "--offset"},
+        {"an output of no known kind",
+         {"contours", (output_dir_ / "lines.csv").string(), lake.string()},
+         2,
+         ".geojson"},
+        {"no input", {"contours", out}, 2, "usage: "},
+    };
+    for (const auto& failure : cases) {
+        SCOPED_TRACE(failure.name);
+        const RunResult result = run(failure.args);
+        EXPECT_EQ(result.exit_code, failure.exit_code);
+        EXPECT_NE(result.err.find(failure.says), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(output_dir_listing(), std::set<fs::path>{"nopoints.gpx"});
     }
 }
 

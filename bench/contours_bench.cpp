@@ -1,0 +1,148 @@
+// Times of the lake-bottom surface and its isobaths for a generated lake sounded along boat tracks, at the
+// sizes the map window must handle: prints "contours N points: surface S ms, lines L ms" for each, the best
+// of three runs (wall clock), with the processor time and the machine's load beside it.
+
+#include "contours/bottom_map.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace orvenil::bench {
+namespace {
+
+constexpr double lake_radius_m = 2500.0;
+constexpr double track_spacing_m = 20.0;
+constexpr double centre_lat = 56.0;
+constexpr double centre_lon = 37.5;
+constexpr int runs = 3;
+
+// splitmix64: the same jitter with every compiler.
+class SplitMix64 {
+public:
+    explicit SplitMix64(std::uint64_t seed) : state_(seed) {}
+    double symmetric() {
+        std::uint64_t z = (state_ += 0x9e37'79b9'7f4a'7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58'476d'1ce4'e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d0'49bb'1331'11ebULL;
+        return static_cast<double>((z ^ (z >> 31)) >> 11) * 0x1.0p-52 - 1.0;
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+// A bowl 30 m deep with ridges and a hole, half a metre at the shore.
+double bottom_depth(double x, double y) {
+    const double r = std::min(std::hypot(x, y) / lake_radius_m, 1.0);
+    const double bowl = 0.5 + 29.5 * (1.0 - r * r);
+    const double ridges = 0.85 + 0.15 * std::sin(x / 170.0) * std::cos(y / 230.0);
+    const double hole =
+        6.0 * std::exp(-(std::pow(x - 700.0, 2) + std::pow(y + 400.0, 2)) / (2 * 60.0 * 60.0));
+    return bowl * ridges + hole;
+}
+
+// East-west tracks across the whole lake, points spaced so that there are about `count` of them, each fix
+// jittered by up to half a metre and each depth by up to 5 cm.
+std::vector<PointRecord> sounded_lake(std::size_t count) {
+    const double track_length = std::numbers::pi * lake_radius_m * lake_radius_m / track_spacing_m;
+    const double point_spacing = track_length / static_cast<double>(count);
+    const double metres_per_degree = 111'320.0;
+    const double metres_per_lon_degree = metres_per_degree * std::cos(centre_lat * std::numbers::pi / 180.0);
+    SplitMix64 random(0x1a4e'b077'0);
+    std::vector<PointRecord> points;
+    points.reserve(count + count / 50);
+    for (double y = -lake_radius_m + track_spacing_m / 2; y < lake_radius_m; y += track_spacing_m) {
+        const double half = std::sqrt(lake_radius_m * lake_radius_m - y * y);
+        for (double x = -half; x <= half; x += point_spacing) {
+            const double px = x + 0.5 * random.symmetric();
+            const double py = y + 0.5 * random.symmetric();
+            const double depth = bottom_depth(px, py) + 0.05 * random.symmetric();
+            points.push_back(PointRecord::read("trkpt", centre_lat + py / metres_per_degree,
+                                               centre_lon + px / metres_per_lon_degree, depth, std::nullopt,
+                                               "trkpt"));
+        }
+    }
+    return points;
+}
+
+double milliseconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double processor_milliseconds() {
+    return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+std::string load_average() {
+    std::ifstream file("/proc/loadavg");
+    std::string one, five;
+    file >> one >> five;
+    return one.empty() ? "unknown" : one + " / " + five + " (1 / 5 min)";
+}
+
+struct Timing {
+    double surface_ms = 1e300;
+    double lines_ms = 1e300;
+    double surface_processor_ms = 0;
+    double lines_processor_ms = 0;
+};
+
+void measure(std::size_t count, const BottomSettings& settings) {
+    const std::vector<PointRecord> points = sounded_lake(count);
+    const std::vector<SoundingFile> files = {{"lake.gpx", points}};
+    Timing best;
+    BottomSurface surface;
+    IsobathSet isobaths;
+    for (int run = 0; run < runs; ++run) {
+        const double processor_start = processor_milliseconds();
+        const auto start = std::chrono::steady_clock::now();
+        surface = build_bottom_surface(files, settings);
+        const double surface_ms = milliseconds_since(start);
+        const double processor_middle = processor_milliseconds();
+        const auto middle = std::chrono::steady_clock::now();
+        isobaths = trace_isobaths(surface, settings.interval_m);
+        const double lines_ms = milliseconds_since(middle);
+        if (surface_ms + lines_ms < best.surface_ms + best.lines_ms) {
+            best = {surface_ms, lines_ms, processor_middle - processor_start,
+                    processor_milliseconds() - processor_middle};
+        }
+    }
+    if (surface.status != SurfaceStatus::built) {
+        std::printf("contours %zu points: no surface: %s\n", points.size(), surface.message.c_str());
+        return;
+    }
+    std::printf("contours %zu points: surface %.0f ms, lines %.0f ms\n", points.size(), best.surface_ms,
+                best.lines_ms);
+    std::printf("    processor time: surface %.0f ms, lines %.0f ms (all threads); %zu places triangulated "
+                "(merged in %.1f m squares), grid %zu x %zu of %.1f m, %zu lines every %s\n",
+                best.surface_processor_ms, best.lines_processor_ms, surface.counts.merged,
+                surface.counts.merge_size_m, surface.grid.columns, surface.grid.rows,
+                surface.grid.cell_size_m, isobaths.lines.size(), isobath_label(isobaths.interval_m).c_str());
+}
+
+} // namespace
+} // namespace orvenil::bench
+
+// An optional argument sets the bound on triangulated places, to weigh detail against time.
+int main(int argc, char** argv) {
+    orvenil::BottomSettings settings;
+    if (argc > 1) {
+        settings.max_surface_points = std::stoul(argv[1]);
+    }
+    std::printf("(best of %d runs; load average before: %s)\n", orvenil::bench::runs,
+                orvenil::bench::load_average().c_str());
+    orvenil::bench::measure(1'000'000, settings);
+    orvenil::bench::measure(100'000, settings);
+    std::printf(
+        "(load average after: %s; targets: 1000000 points within 3000 ms together, 100000 within 500 ms)\n",
+        orvenil::bench::load_average().c_str());
+    return 0;
+}

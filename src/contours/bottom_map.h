@@ -1,0 +1,29 @@
+#pragma once
+
+// The one call that the map window and `orvenil-convert contours` both make: the surface and its isobaths.
+
+#include "contours/bottom_surface.h"
+#include "contours/isobaths.h"
+
+#include <atomic>
+#include <span>
+#include <string>
+
+namespace orvenil {
+
+struct BottomMap {
+    BottomSurface surface; // status built, or why not (with its message)
+    IsobathSet isobaths;   // empty unless the surface was built
+    bool cancelled() const;
+};
+
+// Checks the settings (a problem becomes status failed with its message), builds the surface and traces the
+// isobaths at settings.interval_m. Safe from any thread; cancel as for build_bottom_surface.
+BottomMap make_bottom_map(std::span<const SoundingFile> files, const BottomSettings& settings,
+                          const std::atomic<bool>* cancel = nullptr);
+
+// The status line of a built map: "Изобаты: 12 линий через 1 м; отброшено 3 точек", followed by
+// "; далеко от остальных: 1" when a far point was left out.
+std::string bottom_map_status_text(const BottomMap& map);
+
+} // namespace orvenil

@@ -1,0 +1,226 @@
+#include "contours/bottom_surface.h"
+
+#include "contours/contour_messages.h"
+#include "contours/gap_mask.h"
+#include "contours/gdal_support.h"
+#include "contours/local_projection.h"
+#include "contours/point_merging.h"
+#include "contours/sounding_cloud.h"
+
+#include <gdal_alg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace orvenil {
+
+namespace {
+
+// Depths closer than this count as equal: a sounder resolves centimetres at best.
+constexpr double flat_tolerance_m = 0.001;
+// Merging never widens beyond this share of the largest gap (see merge_close_points).
+constexpr double largest_merge_share_of_gap = 1.0 / 3.0;
+// Places all within this distance of one straight line span no area worth a surface.
+constexpr double one_line_tolerance_m = 0.5;
+
+BottomSurface stopped(SurfaceStatus status, std::string message, const SoundingCounts& counts) {
+    BottomSurface surface;
+    surface.status = status;
+    surface.message = std::move(message);
+    surface.counts = counts;
+    return surface;
+}
+
+BottomSurface cancelled(const SoundingCounts& counts) {
+    return stopped(SurfaceStatus::cancelled, surface_cancelled_text(), counts);
+}
+
+struct Extent {
+    double min_x;
+    double max_x;
+    double min_y;
+    double max_y;
+
+    double width() const { return max_x - min_x; }
+    double height() const { return max_y - min_y; }
+    double longer() const { return std::max(width(), height()); }
+};
+
+Extent extent_of(const SoundingCloud& cloud) {
+    const auto [min_x, max_x] = std::minmax_element(cloud.x.begin(), cloud.x.end());
+    const auto [min_y, max_y] = std::minmax_element(cloud.y.begin(), cloud.y.end());
+    return {*min_x, *max_x, *min_y, *max_y};
+}
+
+// The grid over the extent, centred on it: the requested cell (or the longer side split into cells_across),
+// enlarged where a side would get more than max_grid_side cells.
+MetricGrid plan_grid(const Extent& extent, const BottomSettings& settings) {
+    const double longer = extent.longer();
+    double cell = settings.cell_size_m > 0.0 ? settings.cell_size_m
+                                             : longer / static_cast<double>(settings.cells_across);
+    cell = std::max(cell, longer / static_cast<double>(settings.max_grid_side - 1));
+    MetricGrid grid;
+    grid.cell_m = cell;
+    grid.columns = static_cast<std::size_t>(extent.width() / cell) + 1;
+    grid.rows = static_cast<std::size_t>(extent.height() / cell) + 1;
+    grid.west_m = (extent.min_x + extent.max_x) / 2.0 - static_cast<double>(grid.columns) * cell / 2.0;
+    grid.south_m = (extent.min_y + extent.max_y) / 2.0 - static_cast<double>(grid.rows) * cell / 2.0;
+    return grid;
+}
+
+std::size_t farthest_from(const SoundingCloud& points, std::size_t from) {
+    std::size_t farthest = from;
+    double longest = 0.0;
+    for (std::size_t index = 0; index < points.size(); ++index) {
+        const double distance =
+            std::hypot(points.x[index] - points.x[from], points.y[index] - points.y[from]);
+        if (distance > longest) {
+            longest = distance;
+            farthest = index;
+        }
+    }
+    return farthest;
+}
+
+// True when every point lies within one_line_tolerance_m of the line through the two points farthest apart.
+bool on_one_line(const SoundingCloud& points) {
+    const std::size_t end = farthest_from(points, farthest_from(points, 0));
+    const std::size_t start = farthest_from(points, end);
+    const double dx = points.x[end] - points.x[start];
+    const double dy = points.y[end] - points.y[start];
+    const double length = std::hypot(dx, dy);
+    for (std::size_t index = 0; index < points.size(); ++index) {
+        const double across =
+            (dx * (points.y[index] - points.y[start]) - dy * (points.x[index] - points.x[start]));
+        if (std::abs(across) > one_line_tolerance_m * length) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// GDAL's linear grid: the depths interpolated over its Delaunay triangulation, NaN outside the hull.
+bool grid_linearly(const SoundingCloud& points, const MetricGrid& grid, std::vector<float>& cells,
+                   const std::atomic<bool>* cancel) {
+    GDALGridLinearOptions options{};
+    options.nSizeOfStructure = sizeof(options);
+    options.dfRadius = 0.0;
+    options.dfNoDataValue = std::numeric_limits<double>::quiet_NaN();
+    cells.assign(grid.columns * grid.rows, 0.0F);
+    gdal_support::QuietErrors quiet;
+    const CPLErr result = GDALGridCreate(
+        GGA_Linear, &options, static_cast<GUInt32>(points.size()), points.x.data(), points.y.data(),
+        points.depth.data(), grid.west_m, grid.west_m + static_cast<double>(grid.columns) * grid.cell_m,
+        grid.south_m, grid.south_m + static_cast<double>(grid.rows) * grid.cell_m,
+        static_cast<GUInt32>(grid.columns), static_cast<GUInt32>(grid.rows), GDT_Float32, cells.data(),
+        gdal_support::progress_until_cancelled, const_cast<std::atomic<bool>*>(cancel));
+    if (result == CE_None) {
+        return true;
+    }
+    if (gdal_support::is_cancelled(cancel)) {
+        return false;
+    }
+    gdal_support::QuietErrors::throw_last("GDAL: не удалось построить сетку глубин");
+}
+
+DepthGrid depth_grid(const MetricGrid& grid, std::vector<float> cells, const LocalProjection& projection) {
+    DepthGrid result;
+    result.columns = grid.columns;
+    result.rows = grid.rows;
+    result.cell_size_m = grid.cell_m;
+    result.west_m = grid.west_m;
+    result.south_m = grid.south_m;
+    result.centre_lon = projection.centre_lon();
+    result.centre_lat = projection.centre_lat();
+    double x[2] = {grid.west_m, grid.west_m + static_cast<double>(grid.columns) * grid.cell_m};
+    double y[2] = {grid.south_m, grid.south_m + static_cast<double>(grid.rows) * grid.cell_m};
+    projection.to_degrees(x, y);
+    result.west = x[0];
+    result.east = x[1];
+    result.south = y[0];
+    result.north = y[1];
+    result.depths = std::move(cells);
+    return result;
+}
+
+LocalProjection centred_projection(SoundingCloud& cloud) {
+    const Extent degrees = extent_of(cloud);
+    LocalProjection projection((degrees.min_x + degrees.max_x) / 2.0, (degrees.min_y + degrees.max_y) / 2.0);
+    projection.to_metres(cloud.x, cloud.y);
+    return projection;
+}
+
+BottomSurface surface_from(SoundingCloud& cloud, const BottomSettings& settings, SoundingCounts& counts,
+                           const std::atomic<bool>* cancel) {
+    const LocalProjection projection = centred_projection(cloud);
+    counts.dropped += drop_spikes(cloud, cancel);
+    if (gdal_support::is_cancelled(cancel)) {
+        return cancelled(counts);
+    }
+    counts.used = cloud.size();
+    if (cloud.size() < 3) {
+        return stopped(SurfaceStatus::too_few_points, too_few_places_text(cloud.size()), counts);
+    }
+    const Extent extent = extent_of(cloud);
+    if (extent.longer() <= 0.0) {
+        return stopped(SurfaceStatus::too_few_points, too_few_places_text(1), counts);
+    }
+    const MetricGrid grid = plan_grid(extent, settings);
+    const MergedPoints merged = merge_close_points(
+        cloud, grid.cell_m, settings.largest_gap_m * largest_merge_share_of_gap, settings.max_surface_points);
+    counts.merged = merged.points.size();
+    counts.merge_size_m = merged.square_m;
+    if (merged.points.size() < 3) {
+        return stopped(SurfaceStatus::too_few_points, too_few_places_text(merged.points.size()), counts);
+    }
+    if (on_one_line(merged.points)) {
+        return stopped(SurfaceStatus::one_line, one_line_text(), counts);
+    }
+    const auto [shallowest, deepest] = std::minmax_element(cloud.depth.begin(), cloud.depth.end());
+    if (*deepest - *shallowest < flat_tolerance_m) {
+        return stopped(SurfaceStatus::flat, flat_bottom_text(*shallowest), counts);
+    }
+    std::vector<float> cells;
+    if (!grid_linearly(merged.points, grid, cells, cancel) ||
+        !blank_wide_triangles(merged.points, settings.largest_gap_m, grid, cells, cancel)) {
+        return cancelled(counts);
+    }
+    if (std::all_of(cells.begin(), cells.end(), [](float depth) { return std::isnan(depth); })) {
+        return stopped(SurfaceStatus::all_blank, all_blank_text(settings.largest_gap_m), counts);
+    }
+    BottomSurface surface;
+    surface.status = SurfaceStatus::built;
+    surface.counts = counts;
+    surface.min_depth_m = *shallowest;
+    surface.max_depth_m = *deepest;
+    surface.grid = depth_grid(grid, std::move(cells), projection);
+    return surface;
+}
+
+} // namespace
+
+BottomSurface build_bottom_surface(std::span<const SoundingFile> files, const BottomSettings& settings,
+                                   const std::atomic<bool>* cancel) {
+    SoundingCounts counts;
+    if (const auto problem = bottom_settings_problem(settings)) {
+        return stopped(SurfaceStatus::failed, *problem, counts);
+    }
+    SoundingCloud cloud = collect_soundings(files, settings, counts.dropped);
+    counts.far = leave_out_far_points(cloud);
+    if (gdal_support::is_cancelled(cancel)) {
+        return cancelled(counts);
+    }
+    if (cloud.size() < 3) {
+        counts.used = cloud.size();
+        return stopped(SurfaceStatus::too_few_points, too_few_places_text(cloud.size()), counts);
+    }
+    try {
+        return surface_from(cloud, settings, counts, cancel);
+    } catch (const gdal_support::GdalFailure& failure) {
+        return stopped(SurfaceStatus::failed, surface_failed_text(failure.what()), counts);
+    }
+}
+
+} // namespace orvenil

@@ -1,0 +1,76 @@
+#pragma once
+
+// The depth surface of a lake: depths interpolated linearly over a Delaunay triangulation of the soundings
+// (GDAL's linear grid), in a local metric frame, blank where nobody measured.
+
+#include "contours/soundings.h"
+
+#include <atomic>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace orvenil {
+
+// A regular grid of depths. It is regular both in metres and in degrees: the local projection is an
+// equirectangular one centred on the data, whose metres are a linear function of longitude and latitude.
+struct DepthGrid {
+    std::size_t columns = 0;
+    std::size_t rows = 0;
+    double cell_size_m = 0.0;
+    // Outer edges of the grid in degrees (WGS 84): cell (column c, row r) spans longitudes
+    // west + c * (east - west) / columns to the next, and latitudes from south likewise; row 0 is the south.
+    double west = 0.0;
+    double east = 0.0;
+    double south = 0.0;
+    double north = 0.0;
+    // columns * rows depths in metres, row after row from the south, west to east; NaN where blank.
+    std::vector<float> depths;
+
+    // The same grid in the local metric frame, for tracing and testing: the south-west corner of the grid
+    // in metres from the frame's centre, and the centre in degrees.
+    double west_m = 0.0;
+    double south_m = 0.0;
+    double centre_lon = 0.0;
+    double centre_lat = 0.0;
+
+    float depth(std::size_t column, std::size_t row) const { return depths[row * columns + column]; }
+};
+
+// How the soundings were used. The counts add up to the number of points that have a depth.
+struct SoundingCounts {
+    std::size_t used = 0;    // taken into the surface (before merging)
+    std::size_t dropped = 0; // junk: a depth at or below 0.3 m, an isolated spike, an infinity or a position
+                             // that is no position
+    std::size_t far = 0;     // left out because they lie far from all the rest (a bad fix)
+    std::size_t merged = 0;  // places the surface was triangulated over, after merging close points
+    double merge_size_m = 0; // side of the square within which points were merged
+};
+
+enum class SurfaceStatus {
+    built,
+    too_few_points, // fewer than three different places with a usable depth
+    one_line,       // all places on one straight line
+    flat,           // all depths equal
+    all_blank,      // every triangle wider than the largest gap (a lone track, say): nothing left to show
+    cancelled,
+    failed, // the library itself failed; message says why
+};
+
+struct BottomSurface {
+    SurfaceStatus status = SurfaceStatus::failed;
+    std::string message; // Russian text for every status but built; empty when built
+    SoundingCounts counts;
+    DepthGrid grid;           // empty unless built
+    double min_depth_m = 0.0; // range of the depths used (corrections included)
+    double max_depth_m = 0.0;
+};
+
+// Builds the surface. Safe to call from any thread, several at once. When cancel is given and becomes true
+// while it runs, it stops soon and gives status cancelled (a newer request cancels an older one this way).
+// Throws only std::bad_alloc; every other problem is a status with its message.
+BottomSurface build_bottom_surface(std::span<const SoundingFile> files, const BottomSettings& settings,
+                                   const std::atomic<bool>* cancel = nullptr);
+
+} // namespace orvenil

@@ -1,0 +1,46 @@
+#include "contours/contour_messages.h"
+
+#include "contours/isobaths.h"
+
+namespace orvenil {
+
+std::string too_few_places_text(std::size_t places) {
+    return "Для поверхности дна нужны глубины хотя бы в трёх разных местах, а пригодных мест: " +
+           std::to_string(places) + ".";
+}
+
+std::string one_line_text() {
+    return "Все точки с глубиной лежат на одной прямой: поверхность дна между ними не построить.";
+}
+
+std::string flat_bottom_text(double depth_m) {
+    return "Все глубины одинаковы (" + isobath_label(depth_m) + "): изобат нет.";
+}
+
+std::string all_blank_text(double largest_gap_m) {
+    return "Все треугольники между точками шире наибольшего разрыва (" + isobath_label(largest_gap_m) +
+           "): поверхность дна пуста. Увеличьте наибольший разрыв.";
+}
+
+std::string surface_cancelled_text() {
+    return "Построение поверхности дна прервано.";
+}
+
+std::string surface_failed_text(const std::string& reason) {
+    return "Не удалось построить поверхность дна: " + reason;
+}
+
+std::string too_many_isobaths_text(double interval_m, std::size_t levels) {
+    return "Интервал " + isobath_label(interval_m) + " даёт " + std::to_string(levels) + " изобат, больше " +
+           std::to_string(max_isobath_levels) + ": возьмите интервал крупнее.";
+}
+
+std::string isobaths_failed_text(const std::string& reason) {
+    return "Не удалось провести изобаты: " + reason;
+}
+
+std::string no_isobaths_text() {
+    return "Нет ни одной изобаты: сохранять нечего.";
+}
+
+} // namespace orvenil

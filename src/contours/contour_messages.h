@@ -1,0 +1,20 @@
+#pragma once
+
+// The Russian texts of the lake-bottom surface and its isobaths.
+
+#include <cstddef>
+#include <string>
+
+namespace orvenil {
+
+std::string too_few_places_text(std::size_t places);
+std::string one_line_text();
+std::string flat_bottom_text(double depth_m);
+std::string all_blank_text(double largest_gap_m);
+std::string surface_cancelled_text();
+std::string surface_failed_text(const std::string& reason);
+std::string no_isobaths_text();
+std::string too_many_isobaths_text(double interval_m, std::size_t levels);
+std::string isobaths_failed_text(const std::string& reason);
+
+} // namespace orvenil

@@ -1,0 +1,205 @@
+#include "contours/isobaths.h"
+
+#include "contours/contour_messages.h"
+#include "contours/gdal_handles.h"
+#include "contours/gdal_support.h"
+#include "contours/local_projection.h"
+
+#include <gdal_alg.h>
+#include <ogrsf_frmts.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace orvenil {
+
+namespace {
+
+constexpr std::array<double, 5> round_intervals = {0.5, 1.0, 2.0, 5.0, 10.0};
+constexpr std::size_t most_wanted_levels = 15;
+// Levels are multiples of the interval, kept to a micrometre so that 3 x 0.3 is 0.9.
+constexpr double level_resolution = 1e6;
+
+double first_multiple_above(double depth, double interval) {
+    return std::floor(depth / interval) + 1.0;
+}
+
+std::size_t level_count(double min_depth, double max_depth, double interval) {
+    const double first = first_multiple_above(min_depth, interval);
+    const double last = std::ceil(max_depth / interval) - 1.0;
+    return last < first ? 0 : static_cast<std::size_t>(last - first) + 1;
+}
+
+std::string number_text(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string fixed_levels_option(const std::vector<double>& levels) {
+    std::string option = "FIXED_LEVELS=";
+    for (std::size_t index = 0; index < levels.size(); ++index) {
+        option += (index == 0 ? "" : ",") + number_text(levels[index]);
+    }
+    return option;
+}
+
+gdal_support::DatasetHandle raster_of(const DepthGrid& grid) {
+    auto raster = gdal_support::create_dataset("MEM", "", static_cast<int>(grid.columns),
+                                               static_cast<int>(grid.rows), 1, GDT_Float32);
+    // Row 0 is the south row: a positive row step puts it there.
+    double transform[6] = {grid.west_m, grid.cell_size_m, 0.0, grid.south_m, 0.0, grid.cell_size_m};
+    raster->SetGeoTransform(transform);
+    GDALRasterBand* band = raster->GetRasterBand(1);
+    band->SetNoDataValue(std::numeric_limits<double>::quiet_NaN());
+    if (band->RasterIO(GF_Write, 0, 0, static_cast<int>(grid.columns), static_cast<int>(grid.rows),
+                       const_cast<float*>(grid.depths.data()), static_cast<int>(grid.columns),
+                       static_cast<int>(grid.rows), GDT_Float32, 0, 0, nullptr) != CE_None) {
+        gdal_support::QuietErrors::throw_last("GDAL: не удалось заполнить растр глубин");
+    }
+    return raster;
+}
+
+Isobath isobath_of(OGRFeature& feature, const LocalProjection& projection) {
+    Isobath line;
+    line.depth_m = feature.GetFieldAsDouble(0);
+    const OGRGeometry* geometry = feature.GetGeometryRef();
+    if (geometry == nullptr || wkbFlatten(geometry->getGeometryType()) != wkbLineString) {
+        return line;
+    }
+    const OGRLineString* string = geometry->toLineString();
+    std::vector<double> x(static_cast<std::size_t>(string->getNumPoints()));
+    std::vector<double> y(x.size());
+    for (std::size_t index = 0; index < x.size(); ++index) {
+        x[index] = string->getX(static_cast<int>(index));
+        y[index] = string->getY(static_cast<int>(index));
+    }
+    projection.to_degrees(x, y);
+    line.points.reserve(x.size());
+    for (std::size_t index = 0; index < x.size(); ++index) {
+        line.points.push_back({x[index], y[index]});
+    }
+    return line;
+}
+
+// GDAL's contour generator over the grid, at the given levels. Returns false when cancelled.
+bool trace_levels(const DepthGrid& grid, const std::vector<double>& levels, std::vector<Isobath>& lines,
+                  const std::atomic<bool>* cancel) {
+    gdal_support::QuietErrors quiet;
+    const auto raster = raster_of(grid);
+    const auto vectors = gdal_support::create_dataset("Memory", "", 0, 0, 0, GDT_Unknown);
+    OGRLayer* layer = vectors->CreateLayer("isobaths", nullptr, wkbLineString, nullptr);
+    OGRFieldDefn depth_field("depth", OFTReal);
+    if (layer == nullptr || layer->CreateField(&depth_field) != OGRERR_NONE) {
+        gdal_support::QuietErrors::throw_last("GDAL: не удалось создать слой изобат");
+    }
+    const std::string levels_option = fixed_levels_option(levels);
+    const char* options[] = {levels_option.c_str(), "ELEV_FIELD=0", "NODATA=nan", nullptr};
+    if (GDALContourGenerateEx(raster->GetRasterBand(1), layer, options,
+                              gdal_support::progress_until_cancelled,
+                              const_cast<std::atomic<bool>*>(cancel)) != CE_None) {
+        if (gdal_support::is_cancelled(cancel)) {
+            return false;
+        }
+        gdal_support::QuietErrors::throw_last("GDAL: не удалось провести изобаты");
+    }
+    const LocalProjection projection(grid.centre_lon, grid.centre_lat);
+    layer->ResetReading();
+    while (OGRFeature* feature = layer->GetNextFeature()) {
+        Isobath line = isobath_of(*feature, projection);
+        OGRFeature::DestroyFeature(feature);
+        if (line.points.size() >= 2) {
+            lines.push_back(std::move(line));
+        }
+    }
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Isobath& a, const Isobath& b) { return a.depth_m < b.depth_m; });
+    return true;
+}
+
+} // namespace
+
+bool Isobath::closed() const {
+    return points.size() >= 4 && points.front().lon == points.back().lon &&
+           points.front().lat == points.back().lat;
+}
+
+double choose_isobath_interval(double min_depth_m, double max_depth_m) {
+    for (double interval : round_intervals) {
+        if (level_count(min_depth_m, max_depth_m, interval) <= most_wanted_levels) {
+            return interval;
+        }
+    }
+    return round_intervals.back();
+}
+
+std::vector<double> isobath_levels(double min_depth_m, double max_depth_m, double interval_m) {
+    std::vector<double> levels;
+    const std::size_t count = level_count(min_depth_m, max_depth_m, interval_m);
+    const double first = first_multiple_above(min_depth_m, interval_m);
+    levels.reserve(count);
+    for (std::size_t index = 0; index < count; ++index) {
+        const double level = (first + static_cast<double>(index)) * interval_m;
+        levels.push_back(std::round(level * level_resolution) / level_resolution);
+    }
+    return levels;
+}
+
+std::string isobath_label(double depth_m) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, depth_m, std::chars_format::fixed, 3);
+    std::string text(buffer, result.ptr);
+    while (text.back() == '0') {
+        text.pop_back();
+    }
+    if (text.back() == '.') {
+        text.pop_back();
+    }
+    if (text == "-0") {
+        text = "0";
+    }
+    std::replace(text.begin(), text.end(), '.', ',');
+    return text + " м";
+}
+
+IsobathSet trace_isobaths(const BottomSurface& surface, std::optional<double> interval_m,
+                          const std::atomic<bool>* cancel) {
+    IsobathSet set;
+    if (surface.status != SurfaceStatus::built) {
+        return set;
+    }
+    set.interval_m =
+        interval_m ? *interval_m : choose_isobath_interval(surface.min_depth_m, surface.max_depth_m);
+    if (!std::isfinite(set.interval_m) || set.interval_m <= 0.0) {
+        BottomSettings asked;
+        asked.interval_m = set.interval_m;
+        set.message = *bottom_settings_problem(asked);
+        return set;
+    }
+    const std::size_t count = level_count(surface.min_depth_m, surface.max_depth_m, set.interval_m);
+    if (count > max_isobath_levels) {
+        set.message = too_many_isobaths_text(set.interval_m, count);
+        return set;
+    }
+    const std::vector<double> levels =
+        isobath_levels(surface.min_depth_m, surface.max_depth_m, set.interval_m);
+    if (levels.empty()) {
+        return set;
+    }
+    try {
+        set.cancelled = !trace_levels(surface.grid, levels, set.lines, cancel);
+    } catch (const gdal_support::GdalFailure& failure) {
+        set.lines.clear();
+        set.message = isobaths_failed_text(failure.what());
+    }
+    if (set.cancelled) {
+        set.lines.clear();
+    }
+    return set;
+}
+
+} // namespace orvenil

@@ -1,0 +1,51 @@
+#pragma once
+
+// What the lake-bottom surface is built from, and how. Plain standard types only: the map window fills them
+// on the UI thread and hands them to a worker, the batch converter fills them from its arguments.
+
+#include "gpx/point_record.h"
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace orvenil {
+
+// The points of one sonar file as the sonar table keeps them, and the file's base name (its source_file).
+// Only the points' lat, lon and depth are read; a point without a depth, or with a depth that is not a
+// number, takes no part at all. The spans are only read, and only during the call they are passed to.
+struct SoundingFile {
+    std::string source_file;
+    std::span<const PointRecord> points;
+};
+
+// How the surface and its isobaths are made. Every length is in metres.
+struct BottomSettings {
+    // Distance between isobaths; none: the round interval (0.5, 1, 2, 5 or 10 m) that gives 5 to 15 lines
+    // over the depth range (see choose_isobath_interval).
+    std::optional<double> interval_m;
+    // Triangles of the triangulation with an edge longer than this stay blank, so the surface never bridges
+    // water the boat did not cross.
+    double largest_gap_m = 50.0;
+    // Added to every depth, for a transducer mounted below the surface.
+    double transducer_offset_m = 0.0;
+    // Added to every depth of the file with this source_file (base name), so that logs taken at different
+    // water levels fit together. Files not named here get no correction.
+    std::map<std::string, double> level_corrections_m;
+    // Side of one grid cell; 0: the data's longer side divided into cells_across cells.
+    double cell_size_m = 0.0;
+    std::size_t cells_across = 1000;
+    // Neither side of the grid gets more cells than this; larger cells are taken instead.
+    std::size_t max_grid_side = 2000;
+    // The triangulation costs about 16 microseconds per point here, and is made twice. Points closer together
+    // than a grid cell are merged into one (their mean place and depth); when more than this many remain, the
+    // merging square grows until they fit, but never beyond a third of the largest gap (detail before time).
+    std::size_t max_surface_points = 30'000;
+};
+
+// The settings' own faults, as the Russian text to show, or nothing when they are usable.
+std::optional<std::string> bottom_settings_problem(const BottomSettings& settings);
+
+} // namespace orvenil
