@@ -41,6 +41,7 @@ fuzz:
 
 screenshot: build
 	scripts/screenshot $(RELEASE_DIR)/src/app/orvenil docs/screenshot.png
+	scripts/screenshot $(RELEASE_DIR)/src/app/orvenil docs/screenshot-small.png 800x600
 
 format:
 	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -1,12 +1,14 @@
 #include "app/main_window.h"
 #include "device/pvt_capture.h"
 #include "ui/post_to_ui.h"
+#include "ui/qt_translation.h"
 #include "ui/theme.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    orvenil::install_qt_translation(app);
     orvenil::apply_dark_theme(app);
     // Closing the main window ends the program even while map windows are open.
     QApplication::setQuitOnLastWindowClosed(false);

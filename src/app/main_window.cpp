@@ -3,6 +3,8 @@
 #include "app/device_buttons.h"
 #include "app/port_selector.h"
 #include "app/tab_pages.h"
+#include "app/top_first_layout.h"
+#include "device/converter_runner.h"
 #include "route/ui/route_editor_frame.h"
 #include "sonar/ui/sonar_analyzer_frame.h"
 #include "ui/shell.h"
@@ -73,15 +75,15 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Orvenil"));
     resize(initial_size);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    // The tabs are laid out first: when the window is too low for both, the bottom strip gives up its
+    // height before the tabs do.
+    auto* layout = new TopFirstLayout(this);
     build_tabs();
     auto* tab_area = new QVBoxLayout;
     tab_area->setContentsMargins(window_margin, window_margin, window_margin, window_margin);
     tab_area->addWidget(tabs_);
-    layout->addLayout(tab_area, 1);
-    layout->addLayout(build_bottom_strip());
+    layout->add_layout(tab_area);
+    layout->add_layout(build_bottom_strip());
 
     register_shell_widgets(combo_, log_text_);
     register_pvt_textbox(pvt_textbox_);
@@ -91,9 +93,9 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
 void MainWindow::build_tabs() {
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("tabs"));
-    // Every label stays whole: no scroll arrows and no eliding; the theme's tab font keeps them within the
-    // width.
-    tabs_->tabBar()->setUsesScrollButtons(false);
+    // Every label stays whole, never elided: the tab font is fitted so that all fit the initial width, and a
+    // narrower window gets scroll arrows, so that no tab becomes unreachable.
+    tabs_->tabBar()->setUsesScrollButtons(true);
     tabs_->tabBar()->setElideMode(Qt::ElideNone);
     tabs_->tabBar()->setExpanding(true);
 
@@ -110,6 +112,9 @@ void MainWindow::build_tabs() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
+    // A converter still running would keep the program waiting for it; the operation that started it ends
+    // without a word.
+    stop_converter_runs();
     emit closing();
 }
 
@@ -120,11 +125,14 @@ QLayout* MainWindow::build_bottom_strip() {
     strip->setContentsMargins(window_margin + strip_padding, strip_padding, 2 * window_margin, strip_padding);
     strip->setSpacing(strip_padding + window_margin);
 
-    combo_ = make_port_selector(serial_port_names(), this);
+    combo_ = make_port_selector(listed_port_names(), this);
     strip->addWidget(combo_, 0, Qt::AlignTop);
 
     log_text_ = new TextArea(80, 8, this);
     log_text_->setObjectName(QStringLiteral("log_text"));
+    // The scroll bar tells the user that there is more above (a converter's error text alone can be longer
+    // than the log is high).
+    log_text_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     strip->addWidget(log_text_, 1);
     return strip;
 }

@@ -10,6 +10,11 @@ namespace {
 
 constexpr int port_selector_characters = 15;
 
+std::function<QStringList()>& port_lister() {
+    static std::function<QStringList()> lister;
+    return lister;
+}
+
 // The width that shows the given number of digits, with the style's frame, padding and arrow around them.
 int width_for_characters(QComboBox& combo, int characters) {
     combo.ensurePolished();
@@ -35,11 +40,22 @@ QStringList serial_port_names() {
     return names;
 }
 
+QStringList listed_port_names() {
+    return port_lister() ? port_lister()() : serial_port_names();
+}
+
+void set_port_lister(std::function<QStringList()> lister) {
+    port_lister() = std::move(lister);
+}
+
 QComboBox* make_port_selector(const QStringList& port_names, QWidget* parent) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QStringLiteral("combo"));
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
+    // The inline completer would turn a typed "COM1" into a listed "COM12". Without it, the selector also
+    // matches typed text against the list case-sensitively when editing ends, so "/dev/ttys0" stays as typed.
+    combo->setCompleter(nullptr);
     combo->addItems(port_names);
     combo->setCurrentIndex(-1);
     combo->setFixedWidth(width_for_characters(*combo, port_selector_characters));

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class QComboBox;
 class QWidget;
 
@@ -11,8 +13,15 @@ namespace orvenil {
 // the device path elsewhere (/dev/ttyUSB0), since that is what the converter opens.
 QStringList serial_port_names();
 
+// The ports the window lists at start-up: serial_port_names(), or what a test set instead.
+QStringList listed_port_names();
+// For tests (a machine without serial ports): another source of the listed names; an empty function
+// restores the platform's.
+void set_port_lister(std::function<QStringList()> lister);
+
 // The editable port selector `combo`, 15 characters wide, listing the given names with none selected. Typed
-// text is used as it is and never added to the list.
+// text is used exactly as typed: it is neither completed from the list nor replaced by a listed name that
+// differs in letter case, and it is never added to the list.
 QComboBox* make_port_selector(const QStringList& port_names, QWidget* parent);
 
 } // namespace orvenil

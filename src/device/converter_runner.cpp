@@ -3,13 +3,21 @@
 #include "device/progress_output.h"
 #include "gpx/text_decoding.h"
 
+#include <QCursor>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QProcess>
-#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -19,7 +27,18 @@ namespace orvenil {
 
 namespace {
 
-const QString converter_name = QStringLiteral("pygarmin");
+// Only the program itself: on Windows a search through PATHEXT would also take pygarmin.bat or .cmd, which
+// run through cmd.exe and would read `&` or `%` in a port name or path as commands.
+#ifdef _WIN32
+const QString converter_file_name = QStringLiteral("pygarmin.exe");
+#else
+const QString converter_file_name = QStringLiteral("pygarmin");
+#endif
+
+// How long a killed converter may take to be reaped.
+constexpr int reap_wait_ms = 5000;
+
+std::chrono::milliseconds stall_limit = default_stall_limit;
 
 // The folders of PATH that are absolute; empty and relative entries would mean the current directory.
 QStringList absolute_search_folders() {
@@ -32,22 +51,171 @@ QStringList absolute_search_folders() {
     return folders;
 }
 
-// A file named like the converter that the search passed over because it cannot be run.
-QString unrunnable_converter_file(const QStringList& folders) {
+// The first file named like the converter in the folders; with `runnable`, only one that can be run.
+QString converter_file(const QStringList& folders, bool runnable) {
     for (const QString& folder : folders) {
-        const QFileInfo file(QDir(folder).filePath(converter_name));
-        if (file.isFile())
-            return QDir::toNativeSeparators(file.absoluteFilePath());
+        const QFileInfo file(QDir(folder).filePath(converter_file_name));
+        if (file.isFile() && (!runnable || file.isExecutable()))
+            return file.absoluteFilePath();
     }
     return {};
 }
 
 QString not_found_reason() {
-    const QString unrunnable = unrunnable_converter_file(absolute_search_folders());
+    const QString unrunnable = converter_file(absolute_search_folders(), false);
     if (!unrunnable.isEmpty())
         return QStringLiteral("Не удалось запустить pygarmin: файл «%1» не является исполняемым")
-            .arg(unrunnable);
+            .arg(QDir::toNativeSeparators(unrunnable));
     return QStringLiteral("Не удалось запустить pygarmin: программа не найдена в PATH");
+}
+
+QString seconds_text(std::chrono::milliseconds limit) {
+    return QString::number(double(limit.count()) / 1000.0, 'g', 6);
+}
+
+QString crash_reason(int exit_code) {
+#ifdef _WIN32
+    return QStringLiteral("pygarmin завершился аварийно (код 0x%1)")
+        .arg(unsigned(exit_code), 8, 16, QLatin1Char('0'));
+#else
+    return QStringLiteral("pygarmin завершился аварийно (сигнал %1)").arg(exit_code);
+#endif
+}
+
+// The busy cursor over the program's windows while a run waits on the UI thread.
+class BusyCursor {
+public:
+    BusyCursor() {
+        auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+        shown_ = application != nullptr && QThread::currentThread() == application->thread();
+        if (shown_)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    }
+    ~BusyCursor() {
+        if (shown_)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    bool shown_ = false;
+};
+
+// Waits for one started converter in a local event loop, reading both pipes as their bytes arrive.
+class RunWaiter {
+public:
+    RunWaiter(QProcess& process, ConverterResult& result);
+    ~RunWaiter();
+    RunWaiter(const RunWaiter&) = delete;
+    RunWaiter& operator=(const RunWaiter&) = delete;
+
+    void wait();
+    // Ends the wait: the converter is killed and the run fails with the reason (or is abandoned when the
+    // reason is empty).
+    void stop(const QString& reason);
+
+private:
+    enum class End { finished, stopped };
+
+    void take(QByteArray& into, const QByteArray& chunk, const QString& pipe_name);
+    void finish();
+
+    QProcess& process_;
+    ConverterResult& result_;
+    QEventLoop loop_;
+    QTimer stall_timer_;
+    std::optional<End> end_;
+};
+
+// The waits in progress, innermost last; UI thread only.
+std::vector<RunWaiter*>& active_waiters() {
+    static std::vector<RunWaiter*> waiters;
+    return waiters;
+}
+
+RunWaiter::RunWaiter(QProcess& process, ConverterResult& result) : process_(process), result_(result) {
+    stall_timer_.setSingleShot(true);
+    QObject::connect(&stall_timer_, &QTimer::timeout, &loop_, [this] {
+        stop(QStringLiteral("pygarmin перестал отвечать: %1 с ничего не выводил, его работа прервана")
+                 .arg(seconds_text(stall_limit)));
+    });
+    QObject::connect(&process_, &QProcess::readyReadStandardOutput, &loop_, [this] {
+        take(result_.standard_output, process_.readAllStandardOutput(), QStringLiteral("стандартный вывод"));
+    });
+    QObject::connect(&process_, &QProcess::readyReadStandardError, &loop_, [this] {
+        take(result_.standard_error, process_.readAllStandardError(), QStringLiteral("поток ошибок"));
+    });
+    QObject::connect(&process_, &QProcess::finished, &loop_, [this] {
+        if (!end_) {
+            end_ = End::finished;
+            loop_.quit();
+        }
+    });
+    active_waiters().push_back(this);
+}
+
+RunWaiter::~RunWaiter() {
+    std::erase(active_waiters(), this);
+}
+
+void RunWaiter::wait() {
+    if (process_.state() != QProcess::NotRunning) {
+        stall_timer_.start(stall_limit);
+        loop_.exec();
+        stall_timer_.stop();
+    } else {
+        end_ = End::finished;
+    }
+    if (!end_) {
+        stop({}); // the loop was ended from outside: the program is going
+    }
+    finish();
+}
+
+void RunWaiter::stop(const QString& reason) {
+    if (end_)
+        return;
+    end_ = End::stopped;
+    if (reason.isEmpty())
+        result_.abandoned = true;
+    else
+        result_.failure = reason;
+    process_.kill();
+    loop_.quit();
+}
+
+void RunWaiter::take(QByteArray& into, const QByteArray& chunk, const QString& pipe_name) {
+    if (end_ == End::stopped || chunk.isEmpty())
+        return;
+    if (into.size() + chunk.size() > converter_output_cap) {
+        const QString reason = QStringLiteral("pygarmin вывел в %1 больше %2 МБ, его работа прервана")
+                                   .arg(pipe_name)
+                                   .arg(converter_output_cap / (1024 * 1024));
+        if (end_)
+            result_.failure = reason; // the rest came with the end
+        else
+            stop(reason);
+        return;
+    }
+    into += chunk;
+    stall_timer_.start(stall_limit);
+}
+
+void RunWaiter::finish() {
+    if (*end_ == End::stopped) {
+        if (process_.state() != QProcess::NotRunning)
+            process_.waitForFinished(reap_wait_ms);
+        return;
+    }
+    // Whatever arrived after the last notice.
+    take(result_.standard_output, process_.readAllStandardOutput(), QStringLiteral("стандартный вывод"));
+    take(result_.standard_error, process_.readAllStandardError(), QStringLiteral("поток ошибок"));
+    if (!result_.failure.isEmpty())
+        return;
+    result_.exit_code = process_.exitCode();
+    if (process_.exitStatus() == QProcess::CrashExit)
+        result_.failure = crash_reason(result_.exit_code);
 }
 
 } // namespace
@@ -61,10 +229,7 @@ QString ConverterResult::error_text(const char* encoding) const {
 }
 
 QString find_converter() {
-    const QStringList folders = absolute_search_folders();
-    if (folders.isEmpty())
-        return {}; // an empty list would make Qt search PATH as it stands
-    return QStandardPaths::findExecutable(converter_name, folders);
+    return converter_file(absolute_search_folders(), true);
 }
 
 void get_startupinfo([[maybe_unused]] QProcess& process) {
@@ -96,14 +261,26 @@ bool start_converter(QProcess& process, const QString& port, const QStringList& 
 
 ConverterResult run_converter(const QString& port, const QStringList& command) {
     ConverterResult result;
+    result.port = port;
     QProcess process;
     if (!start_converter(process, port, command, result.failure))
         return result;
     result.started = true;
-    process.waitForFinished(-1);
-    result.standard_output = process.readAllStandardOutput();
-    result.standard_error = process.readAllStandardError();
+    const BusyCursor busy;
+    RunWaiter waiter(process, result);
+    waiter.wait();
     return result;
+}
+
+void stop_converter_runs() {
+    // A copy: stopping ends loops, and their waiters leave the list as their runs return.
+    const std::vector<RunWaiter*> waiters = active_waiters();
+    for (RunWaiter* waiter : waiters)
+        waiter->stop({});
+}
+
+void set_converter_stall_limit(std::chrono::milliseconds limit) {
+    stall_limit = limit;
 }
 
 QString decode_output(const QByteArray& bytes, const char* encoding) {

@@ -1,7 +1,9 @@
 #include "device/device_queries.h"
 
 #include "device/converter_runner.h"
+#include "device/run_outcome.h"
 #include "gpx/number_text.h"
+#include "gpx/unicode_space.h"
 #include "ui/shell.h"
 
 #include <QRegularExpression>
@@ -19,24 +21,26 @@ constexpr const char* query_encoding = "cp866";
 // The converter's position record gives radians.
 constexpr double degrees_per_radian = 57.29577951308232;
 
-// Runs one query and returns its standard output text; nothing when it did not succeed (already logged).
-std::optional<QString> run_query(const char* command, const QString& failure_prefix) {
+// Runs one query, logs the success line made from its standard output text, and after it any note of
+// resent packets; a failure is logged with the prefix.
+template <typename SuccessLine>
+void run_query(const char* command, const QString& failure_prefix, SuccessLine success_line) {
     const QString port = port_text();
     if (port.isEmpty()) {
         log_print(QStringLiteral("Выберите COM-порт!"));
-        return std::nullopt;
+        return;
     }
     const ConverterResult result = run_converter(port, {QString::fromLatin1(command)});
-    if (!result.started) {
-        log_print(failure_prefix + result.failure);
-        return std::nullopt;
+    const RunOutcome outcome = judge_run(result, query_encoding, BlankErrorText::fails);
+    if (outcome.abandoned)
+        return;
+    if (!outcome.succeeded) {
+        log_print(failure_prefix + outcome.failure);
+        return;
     }
-    const QString error = result.error_text(query_encoding);
-    if (!error.isEmpty()) {
-        log_print(failure_prefix + error);
-        return std::nullopt;
-    }
-    return result.output_text(query_encoding);
+    log_print(success_line(result.output_text(query_encoding)));
+    if (!outcome.retry_note.isEmpty())
+        log_print(outcome.retry_note);
 }
 
 // A coordinate run as a number, or the reason it is none.
@@ -56,10 +60,23 @@ QString degrees_text(double value) {
     return QString::fromStdString(fixed6_text(value));
 }
 
-// The log line for the converter's answer to `get-position`.
-QString position_line(const QString& output) {
+// The white space allowed between the comma and "lon=": the number rules' own (Unicode white space, U+00A0
+// included, but not the information separators U+001C..U+001F), as a character class.
+QString position_space_class() {
+    QString members;
+    for (char32_t c = 0; c <= 0x3000; ++c) {
+        if (is_unicode_space(c) && !(c >= 0x1C && c <= 0x1F))
+            members += QStringLiteral("\\x{%1}").arg(unsigned(c), 0, 16);
+    }
+    return u'[' + members + u']';
+}
+
+} // namespace
+
+QString position_log_line(const QString& output) {
     static const QString run = QStringLiteral(R"(([-\d.]+(?:[eE][-+]?\d+)?))");
-    static const QRegularExpression pattern(QStringLiteral(R"(lat=%1,\s*lon=%1)").arg(run));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(lat=%1,%2*lon=%1)").arg(run, position_space_class()));
     const QRegularExpressionMatch match = pattern.match(output);
     if (!match.hasMatch())
         return QStringLiteral("Координаты не найдены.");
@@ -74,23 +91,18 @@ QString position_line(const QString& output) {
         .arg(degrees_text(*lat.value * factor), degrees_text(*lon.value * factor));
 }
 
-} // namespace
-
 void info_file() {
-    if (const std::optional<QString> output =
-            run_query("info", QStringLiteral("Ошибка получения информации: ")))
-        log_print(QStringLiteral("Информация: ") + *output);
+    run_query("info", QStringLiteral("Ошибка получения информации: "),
+              [](const QString& output) { return QStringLiteral("Информация: ") + output; });
 }
 
 void id_info() {
-    if (const std::optional<QString> output = run_query("unit-id", QStringLiteral("Ошибка получения ID: ")))
-        log_print(QStringLiteral("ID устройства: ") + *output);
+    run_query("unit-id", QStringLiteral("Ошибка получения ID: "),
+              [](const QString& output) { return QStringLiteral("ID устройства: ") + output; });
 }
 
 void get_position() {
-    if (const std::optional<QString> output =
-            run_query("get-position", QStringLiteral("Ошибка получения позиции: ")))
-        log_print(position_line(*output));
+    run_query("get-position", QStringLiteral("Ошибка получения позиции: "), position_log_line);
 }
 
 } // namespace orvenil

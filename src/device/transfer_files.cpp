@@ -1,10 +1,10 @@
 #include "device/transfer_files.h"
 
 #include "gpx/file_io.h"
+#include "ui/paths.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <string>
 
@@ -39,11 +39,13 @@ std::optional<QByteArray> read_whole_file(const QString& path, QString& failure)
 }
 
 QString save_whole_file(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    try {
+        write_file_atomically(path_from_qstring(path),
+                              std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         return {};
-    return QStringLiteral("Не удалось записать файл «%1»: %2")
-        .arg(QDir::toNativeSeparators(path), file.errorString());
+    } catch (const FileError& e) {
+        return QString::fromUtf8(e.what());
+    }
 }
 
 } // namespace orvenil

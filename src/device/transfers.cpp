@@ -1,12 +1,16 @@
 #include "device/transfers.h"
 
 #include "device/converter_runner.h"
-#include "device/track_csv.h"
+#include "device/run_outcome.h"
+#include "device/track_table.h"
 #include "device/transfer_files.h"
 #include "device/waypoint_normalisation.h"
+#include "gpx/csv_writer.h"
+#include "gpx/file_io.h"
 #include "gpx/text_decoding.h"
 #include "gpx/unicode_space.h"
 #include "ui/dialogs.h"
+#include "ui/paths.h"
 #include "ui/shell.h"
 
 #include <QDir>
@@ -52,16 +56,30 @@ std::string_view view_of(const QByteArray& bytes) {
     return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-// The downloaded waypoint file as text: UTF-8, else code page 1251 with every byte defined.
-std::optional<QString> downloaded_waypoints_text(const QString& path, QString& failure) {
+bool is_blank(const QString& text) {
+    return strip_unicode_space(text.toStdString()).empty();
+}
+
+void log_retry_note(const RunOutcome& outcome) {
+    if (!outcome.retry_note.isEmpty())
+        log_print(outcome.retry_note);
+}
+
+// The downloaded waypoint file as the bytes to save: its text as UTF-8 with the platform's line breaks, and
+// its byte-order mark when it had one. Read as UTF-8, else as code page 1251 with every byte defined.
+std::optional<QByteArray> downloaded_waypoints(const QString& path, QString& failure) {
     const std::optional<QByteArray> bytes = read_whole_file(path, failure);
     if (!bytes)
         return std::nullopt;
-    if (is_valid_utf8(view_of(*bytes)))
-        return normalise_line_breaks(QString::fromUtf8(*bytes));
+    if (is_valid_utf8(view_of(*bytes))) {
+        const bool marked = bytes->startsWith(QByteArray(utf8_byte_order_mark.data(), 3));
+        const QByteArray text =
+            text_file_bytes(normalise_line_breaks(QString::fromUtf8(bytes->mid(marked ? 3 : 0))));
+        return marked ? QByteArray(utf8_byte_order_mark.data(), 3) + text : text;
+    }
     try {
-        return normalise_line_breaks(
-            QString::fromStdString(decode_to_utf8_strict(view_of(*bytes), ansi_encoding)));
+        return text_file_bytes(normalise_line_breaks(
+            QString::fromStdString(decode_to_utf8_strict(view_of(*bytes), ansi_encoding))));
     } catch (const DecodeError& e) {
         failure = QStringLiteral("файл точек не является текстом ни в UTF-8, ни в windows-1251: %1")
                       .arg(QString::fromUtf8(e.what()));
@@ -70,66 +88,72 @@ std::optional<QString> downloaded_waypoints_text(const QString& path, QString& f
 }
 
 // Steps after the temporary file exists. An error text that is all white space counts as success. Any
-// failure is returned as its reason; the temporary file is the caller's to remove.
-QString download_waypoints(const QString& port, const QString& temporary_path) {
+// failure of the program's own is returned as its reason; the temporary file is the caller's to remove.
+QString download_waypoints(const QString& port, const QString& temporary_path, RunOutcome& outcome) {
     const ConverterResult result = run_converter(
         port, {QStringLiteral("get-waypoints"), temporary_path, QStringLiteral("-t"), QStringLiteral("gpx")});
     if (!result.started)
         return result.failure;
-    const QString error = result.error_text(console_encoding);
-    if (!strip_unicode_space(error.toStdString()).empty()) {
-        log_print(QStringLiteral("Ошибка pygarmin: ") + error);
+    outcome = judge_run(result, console_encoding, BlankErrorText::succeeds);
+    if (outcome.abandoned)
+        return {};
+    if (!outcome.succeeded) {
+        log_print(QStringLiteral("Ошибка pygarmin: ") + outcome.failure);
         return {};
     }
     QString failure;
-    const std::optional<QString> text = downloaded_waypoints_text(temporary_path, failure);
-    if (!text)
+    const std::optional<QByteArray> bytes = downloaded_waypoints(temporary_path, failure);
+    if (!bytes)
         return failure;
     const QString save_path = dialogs().save_file(nullptr, {gpx_filter}, QStringLiteral(".gpx"));
     if (save_path.isEmpty()) {
         log_print(QStringLiteral("Сохранение отменено пользователем"));
         return {};
     }
-    failure = save_whole_file(save_path, text_file_bytes(*text));
+    failure = save_whole_file(save_path, *bytes);
     if (failure.isEmpty())
         log_print(QStringLiteral("Точки выгружены: ") + save_path);
     return failure;
 }
 
-// The converter's output as the track file's bytes and the log line's opening, chosen by the file name's
-// ending (case-sensitive).
-struct TrackFile {
-    QByteArray bytes;
-    QString logged_as;
-};
-
-TrackFile track_file(const QString& path, const QString& output) {
+// Saves the converter's output in the form the file name's ending (case-sensitive) asks for and returns the
+// log line's opening; the reason when it cannot.
+QString save_track(const QString& path, const QString& output, QString& logged_as) {
     if (path.endsWith(QStringLiteral(".csv"))) {
-        const std::string csv = track_csv(output);
-        return {QByteArray(csv.data(), static_cast<qsizetype>(csv.size())),
-                QStringLiteral("Трек сохранён в CSV: ")};
+        logged_as = QStringLiteral("Трек сохранён в CSV: ");
+        std::string failure;
+        const std::optional<TrackTable> table = read_track_table(output.toStdString(), failure);
+        if (!table)
+            return QString::fromStdString(failure);
+        try {
+            write_track_csv(*table, path_from_qstring(path));
+            return {};
+        } catch (const FileError& e) {
+            return QString::fromUtf8(e.what());
+        }
     }
+    logged_as = path.endsWith(QStringLiteral(".gpx")) ? QStringLiteral("Трек сохранён в GPX: ")
+                                                      : QStringLiteral("Трек сохранён как текст: ");
     // A converter on Windows ends its lines with CR LF; written as they are they would become CR CR LF.
-    const QByteArray text =
-        text_file_bytes(QString(output).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    if (path.endsWith(QStringLiteral(".gpx")))
-        return {text, QStringLiteral("Трек сохранён в GPX: ")};
-    return {text, QStringLiteral("Трек сохранён как текст: ")};
+    return save_whole_file(
+        path, text_file_bytes(QString(output).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
 }
 
-// Runs an upload and logs its outcome; the outputs are in the system's ANSI code page.
-void run_upload(const QString& port, const QStringList& command, const QString& failure_prefix,
-                const QString& success_prefix) {
+// Runs an upload and logs its outcome; the outputs are in the system's ANSI code page. The converter
+// prints nothing when it succeeds: the success line then names the uploaded file.
+void run_upload(const QString& port, const QStringList& command, const QString& uploaded_file,
+                const QString& failure_prefix, const QString& success_prefix) {
     const ConverterResult result = run_converter(port, command);
-    if (!result.started) {
-        log_print(failure_prefix + result.failure);
+    const RunOutcome outcome = judge_run(result, ansi_encoding, BlankErrorText::fails);
+    if (outcome.abandoned)
+        return;
+    if (!outcome.succeeded) {
+        log_print(failure_prefix + outcome.failure);
         return;
     }
-    const QString error = result.error_text(ansi_encoding);
-    if (!error.isEmpty())
-        log_print(failure_prefix + error);
-    else
-        log_print(success_prefix + result.output_text(ansi_encoding));
+    const QString output = result.output_text(ansi_encoding);
+    log_print(success_prefix + (is_blank(output) ? uploaded_file : output));
+    log_retry_note(outcome);
 }
 
 QString not_utf8_reason(const QString& path, const QByteArray& bytes) {
@@ -180,10 +204,12 @@ void get_waypoints() {
         return;
     QTemporaryFile temporary; // removed on every path when it goes out of scope
     QString failure;
+    RunOutcome outcome;
     if (create_temporary_gpx(temporary, failure))
-        failure = download_waypoints(*port, temporary.fileName());
+        failure = download_waypoints(*port, temporary.fileName(), outcome);
     if (!failure.isEmpty())
         log_print(QStringLiteral("Критическая ошибка: ") + failure);
+    log_retry_note(outcome);
 }
 
 void get_tracks() {
@@ -201,18 +227,17 @@ void get_tracks() {
     const QString failure_prefix = QStringLiteral("Ошибка выгрузки трека: ");
     const ConverterResult result =
         run_converter(*port, {QStringLiteral("get-tracks"), QStringLiteral("-t"), QStringLiteral("gpx")});
-    if (!result.started) {
-        log_print(failure_prefix + result.failure);
+    const RunOutcome outcome = judge_run(result, track_encoding, BlankErrorText::fails);
+    if (outcome.abandoned)
+        return;
+    if (!outcome.succeeded) {
+        log_print(failure_prefix + outcome.failure);
         return;
     }
-    const QString error = result.error_text(track_encoding);
-    if (!error.isEmpty()) {
-        log_print(failure_prefix + error);
-        return;
-    }
-    const TrackFile file = track_file(path, result.output_text(track_encoding));
-    const QString failure = save_whole_file(path, file.bytes);
-    log_print(failure.isEmpty() ? file.logged_as + path : failure_prefix + failure);
+    QString logged_as;
+    const QString failure = save_track(path, result.output_text(track_encoding), logged_as);
+    log_print(failure.isEmpty() ? logged_as + path : failure_prefix + failure);
+    log_retry_note(outcome);
 }
 
 void put_routes() {
@@ -229,7 +254,7 @@ void put_routes() {
         return;
     }
     const QString format = is_gpx ? QStringLiteral("gpx") : QStringLiteral("xml");
-    run_upload(*port, {QStringLiteral("put-routes"), path, QStringLiteral("-t"), format},
+    run_upload(*port, {QStringLiteral("put-routes"), path, QStringLiteral("-t"), format}, path,
                QStringLiteral("Ошибка загрузки маршрута: "), QStringLiteral("Маршрут загружен: "));
 }
 
@@ -246,7 +271,7 @@ void put_waypoints() {
         return;
     run_upload(*port,
                {QStringLiteral("put-waypoints"), *upload_path, QStringLiteral("-t"), QStringLiteral("gpx")},
-               QStringLiteral("Ошибка загрузки точек: "), QStringLiteral("Точки загружены: "));
+               chosen, QStringLiteral("Ошибка загрузки точек: "), QStringLiteral("Точки загружены: "));
 }
 
 } // namespace orvenil

@@ -15,6 +15,15 @@ QStringList name_filters(const QList<FileFilter>& filters) {
     return names;
 }
 
+// The extension a filter's pattern names ("*.csv" gives "csv"); empty for a pattern such as "*" or "*.*".
+QString pattern_extension(const QString& pattern) {
+    const QString first = pattern.section(u' ', 0, 0);
+    if (!first.startsWith(QStringLiteral("*.")))
+        return {};
+    const QString extension = first.mid(2);
+    return extension.contains(u'*') || extension.contains(u'?') ? QString() : extension;
+}
+
 // Dialog objects rather than the static helpers, so that the default suffix is applied by the dialog itself.
 QStringList run_file_dialog(QWidget* parent, const QList<FileFilter>& filters, QFileDialog::FileMode mode,
                             QFileDialog::AcceptMode accept, const QString& default_extension = {}) {
@@ -23,8 +32,18 @@ QStringList run_file_dialog(QWidget* parent, const QList<FileFilter>& filters, Q
     dialog.setFileMode(mode);
     dialog.setAcceptMode(accept);
     if (!default_extension.isEmpty()) {
-        dialog.setDefaultSuffix(default_extension.startsWith('.') ? default_extension.mid(1)
-                                                                  : default_extension);
+        const QString fallback =
+            default_extension.startsWith('.') ? default_extension.mid(1) : default_extension;
+        dialog.setDefaultSuffix(fallback);
+        // A name typed without an extension takes the extension of the filter the user chose ("track" with
+        // "CSV файл" is track.csv), the default extension where the filter names none.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, filters, names = name_filters(filters), fallback](const QString& chosen) {
+                             const qsizetype index = names.indexOf(chosen);
+                             const QString extension =
+                                 index < 0 ? QString() : pattern_extension(filters[index].pattern);
+                             dialog.setDefaultSuffix(extension.isEmpty() ? fallback : extension);
+                         });
     }
     if (dialog.exec() != QDialog::Accepted) {
         return {};

@@ -1,11 +1,12 @@
 #include "ui/shell.h"
 
+#include "ui/shortened_lines.h"
+
 #include <QComboBox>
 #include <QDateTime>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
-#include <QTextCursor>
 
 namespace orvenil {
 namespace {
@@ -27,10 +28,9 @@ void log_print(const QString& message) {
         return;
     }
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    // A separate cursor appends at the end whatever the user's own cursor or selection is.
-    QTextCursor cursor(event_log->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText('[' + stamp + "] " + message + '\n');
+    // Appended at the end whatever the user's own cursor or selection is; a converter's megabyte line is
+    // shown shortened so that laying it out never stops the window.
+    append_shortening_long_lines(*event_log->document(), '[' + stamp + "] " + message + '\n');
     QScrollBar* bar = event_log->verticalScrollBar();
     bar->setValue(bar->maximum());
 }

@@ -1,6 +1,9 @@
 #include "ui/text_area.h"
 
+#include "ui/shortened_lines.h"
+
 #include <QFontDatabase>
+#include <QMimeData>
 
 namespace orvenil {
 
@@ -17,6 +20,12 @@ QSize TextArea::sizeHint() const {
     const int margins = 2 * (frameWidth() + int(document()->documentMargin()));
     return {columns_ * metrics.horizontalAdvance(QLatin1Char('0')) + margins,
             lines_ * metrics.lineSpacing() + margins};
+}
+
+QMimeData* TextArea::createMimeDataFromSelection() const {
+    auto* data = new QMimeData;
+    data->setText(whole_selected_text(textCursor()));
+    return data;
 }
 
 } // namespace orvenil

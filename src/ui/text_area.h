@@ -13,6 +13,10 @@ public:
 
     QSize sizeHint() const override;
 
+protected:
+    // Copying and dragging take shortened lines whole (see shortened_lines.h).
+    QMimeData* createMimeDataFromSelection() const override;
+
 private:
     int columns_;
     int lines_;

@@ -40,11 +40,16 @@ QPalette dark_palette() {
     return palette;
 }
 
+// Hovered and pressed buttons turn darker, never lighter, so their white text keeps its contrast. A disabled
+// one looks like any disabled button (the role's rules would otherwise outrank QPushButton:disabled).
 QString role_rules(const char* role, const QColor& colour) {
     return QStringLiteral("QPushButton[role=\"%1\"] { background: %2; border-color: %2; color: white; }\n"
                           "QPushButton[role=\"%1\"]:hover { background: %3; border-color: %3; }\n"
-                          "QPushButton[role=\"%1\"]:pressed { background: %4; border-color: %4; }\n")
-        .arg(QLatin1String(role), colour.name(), colour.lighter(115).name(), colour.darker(120).name());
+                          "QPushButton[role=\"%1\"]:pressed { background: %4; border-color: %4; }\n"
+                          "QPushButton[role=\"%1\"]:disabled { color: %5; background: #2a2d32; "
+                          "border-color: #33373d; }\n")
+        .arg(QLatin1String(role), colour.name(), colour.darker(115).name(), colour.darker(135).name(),
+             theme::disabled_text.name());
 }
 
 QString style_sheet() {

@@ -15,10 +15,12 @@ inline const QColor border{0x3a, 0x3f, 0x47};
 inline const QColor text{0xe4, 0xe7, 0xeb};
 inline const QColor muted_text{0x9a, 0xa1, 0xab};
 inline const QColor disabled_text{0x6b, 0x71, 0x7a};
-inline const QColor primary{0x3b, 0x7c, 0xf6};
-inline const QColor success{0x2e, 0x9e, 0x5e};
-inline const QColor danger{0xd9, 0x4c, 0x4c};
-inline const QColor info{0x23, 0x9c, 0xc4};
+// The role colours carry white button text at a contrast of at least 4.5:1 (WCAG AA), hovered and pressed
+// too.
+inline const QColor primary{0x25, 0x63, 0xeb};
+inline const QColor success{0x1e, 0x7b, 0x47};
+inline const QColor danger{0xc4, 0x3c, 0x3c};
+inline const QColor info{0x17, 0x75, 0x8f};
 } // namespace theme
 
 // Fusion style, a dark palette and the style sheet of the whole program. A button takes one of the colour

@@ -1,13 +1,18 @@
 // The Qt dialogs behind the dialog seam, and the scripted stand-in that the other widget tests rely on.
 #include "support/scripted_dialogs.h"
 #include "ui/dialogs.h"
+#include "ui/qt_translation.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest-spi.h>
@@ -56,6 +61,48 @@ TEST(QtDialogs, SaveDialogShowsTheFiltersAndAddsTheDefaultExtension) {
               QStringList({QStringLiteral("CSV файл (*.csv)"), QStringLiteral("Все файлы (*.*)")}));
     EXPECT_EQ(shown_suffix, QStringLiteral("csv"));
     EXPECT_EQ(QDir::cleanPath(chosen), QDir::cleanPath(dir.filePath(QStringLiteral("таблица.csv"))));
+}
+
+TEST(QtDialogs, ANameWithoutExtensionTakesTheChosenFiltersExtension) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QList<FileFilter> track_filters = {{QStringLiteral("GPX файл"), QStringLiteral("*.gpx")},
+                                             {QStringLiteral("CSV файл"), QStringLiteral("*.csv")},
+                                             {QStringLiteral("Все файлы"), QStringLiteral("*")}};
+    const struct {
+        int filter_steps; // presses of the down arrow in the filter list, as a user chooses
+        const char* typed;
+        const char* saved;
+    } cases[] = {{1, "track", "track.csv"},
+                 {0, "track", "track.gpx"},
+                 {2, "track", "track.gpx"},
+                 {1, "track.txt", "track.txt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        when_shown<QFileDialog>([&](QFileDialog& dialog) {
+            auto* filter_list = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(filter_list, nullptr);
+            for (int i = 0; i < c.filter_steps; ++i)
+                QTest::keyClick(filter_list, Qt::Key_Down);
+            dialog.selectFile(dir.filePath(QString::fromUtf8(c.typed)));
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+        const QString chosen = dialogs().save_file(nullptr, track_filters, QStringLiteral(".gpx"));
+        EXPECT_EQ(QDir::cleanPath(chosen), QDir::cleanPath(dir.filePath(QString::fromUtf8(c.saved))));
+    }
+}
+
+TEST(QtDialogs, QtsOwnTextsAreRussian) {
+    ASSERT_TRUE(install_qt_translation(*qApp));
+    QStringList buttons;
+    when_shown<QFileDialog>([&](QFileDialog& dialog) {
+        for (const QPushButton* button : dialog.findChild<QDialogButtonBox*>()->findChildren<QPushButton*>())
+            buttons << button->text();
+        dialog.reject();
+    });
+    dialogs().save_file(nullptr, csv_filters, QStringLiteral(".csv"));
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("&Сохранить"), QStringLiteral("Отмена")}));
 }
 
 TEST(QtDialogs, CancelledOpenDialogsAnswerEmpty) {

@@ -4,9 +4,12 @@
 #include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"
 #include "ui/shell.h"
+#include "ui/shortened_lines.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,6 +28,7 @@ inline void PrintTo(const QSize& size, std::ostream* out) {
     *out << size.width() << 'x' << size.height();
 }
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 
@@ -145,6 +149,104 @@ TEST_F(MainWindowTest, AllTabLabelsFitTheInitialWidthWithoutScrollArrows) {
     }
 }
 
+TEST_F(MainWindowTest, ANarrowWindowScrollsTheTabBarAndKeepsEveryLabelWhole) {
+    window.resize(800, 600);
+    QTest::qWait(0);
+    ASSERT_EQ(window.size(), QSize(800, 600)) << "the window cannot be made that small";
+    QTabBar* bar = window.tabs()->tabBar();
+    int visible_arrows = 0;
+    for (const QToolButton* arrow : bar->findChildren<QToolButton*>())
+        visible_arrows += arrow->isVisible() ? 1 : 0;
+    EXPECT_EQ(visible_arrows, 2);
+    const QFontMetrics metrics = bar->fontMetrics();
+    for (int i = 0; i < bar->count(); ++i) {
+        SCOPED_TRACE(bar->tabText(i).toStdString());
+        EXPECT_GE(bar->tabRect(i).width(), metrics.horizontalAdvance(bar->tabText(i)));
+        // Every tab can be brought into view and chosen.
+        window.tabs()->setCurrentIndex(i);
+        const QRect shown = bar->tabRect(i);
+        EXPECT_GE(shown.left(), 0);
+        EXPECT_LE(shown.right(), bar->width());
+    }
+}
+
+TEST_F(MainWindowTest, AWindowTooLowForBothTakesHeightFromTheBottomStripFirst) {
+    QTabWidget* tabs = window.tabs();
+    const int preferred_tabs = tabs->sizeHint().height();
+    QPlainTextEdit* log = window.log_text();
+    constexpr int margins = 2 * 10; // around the tabs
+    const int full_strip = window.height() - tabs->geometry().bottom() - 1 - margins / 2;
+
+    // A little short of room for both: only the log gives it up.
+    const int full_log = log->height();
+    window.resize(950, preferred_tabs + margins + full_strip - 10);
+    QTest::qWait(0);
+    EXPECT_EQ(tabs->height(), preferred_tabs);
+    EXPECT_EQ(log->height(), full_log - 10);
+
+    // Lower still: the strip is at its smallest, the tabs shrink.
+    window.resize(950, window.minimumSizeHint().height());
+    QTest::qWait(0);
+    EXPECT_LT(tabs->height(), preferred_tabs);
+    EXPECT_EQ(log->height(), log->minimumSizeHint().height());
+}
+
+TEST_F(MainWindowTest, TheLogShowsAScrollBarOnlyWhenItsTextIsLongerThanItIsHigh) {
+    QPlainTextEdit* log = window.log_text();
+    log->clear();
+    QTest::qWait(0);
+    EXPECT_FALSE(log->verticalScrollBar()->isVisible());
+    for (int i = 0; i < 20; ++i)
+        log_print(QString::number(i));
+    QTest::qWait(0);
+    EXPECT_TRUE(log->verticalScrollBar()->isVisible());
+}
+
+TEST_F(MainWindowTest, AMegabyteLineIsShownShortenedAndCopiedWhole) {
+    QPlainTextEdit* log = window.log_text();
+    log->clear();
+    const QString line = QStringLiteral("0123456789abcdef").repeated(65536);
+    log_print(QStringLiteral("Ошибка получения ID: ") + line + QStringLiteral("\nTraceback"));
+    log_print(QStringLiteral("после"));
+    QTest::qWait(0);
+
+    const QString whole = whole_text(*log->document());
+    EXPECT_TRUE(
+        whole.contains(QStringLiteral("] Ошибка получения ID: ") + line + QStringLiteral("\nTraceback\n[")));
+    const QString first_line = whole.section(u'\n', 0, 0);
+    const QStringList shown = log->toPlainText().split(u'\n');
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(shown[0], first_line.left(2000) +
+                            QStringLiteral(" … [не показано символов: %1]").arg(first_line.size() - 2000));
+    EXPECT_EQ(shown[1], QStringLiteral("Traceback"));
+
+    log->selectAll();
+    log->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), whole);
+}
+
+TEST_F(MainWindowTest, WhiteTextOnTheColouredButtonsIsReadable) {
+    // Contrast as WCAG defines it, of white against the button's own painted background.
+    const auto luminance = [](QColor colour) {
+        const auto channel = [](double c) {
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+               0.0722 * channel(colour.blueF());
+    };
+    for (const char* role : {"primary", "success", "danger", "info"}) {
+        for (const bool hovered : {false, true}) {
+            SCOPED_TRACE(std::string(role) + (hovered ? " hovered" : ""));
+            QPushButton button(QStringLiteral("Загрузить"));
+            button.setProperty("role", QString::fromLatin1(role));
+            button.setAttribute(Qt::WA_UnderMouse, hovered);
+            button.resize(160, 40);
+            const QColor background = button.grab().toImage().pixelColor(8, 20);
+            EXPECT_GE(1.05 / (luminance(background) + 0.05), 4.5) << background.name().toStdString();
+        }
+    }
+}
+
 TEST_F(MainWindowTest, BottomStripHoldsPortSelectorAndEventLog) {
     QComboBox* combo = window.combo();
     QPlainTextEdit* log = window.log_text();
@@ -161,7 +263,6 @@ TEST_F(MainWindowTest, BottomStripHoldsPortSelectorAndEventLog) {
     EXPECT_GE(log->viewport()->height(), 8 * log_metrics.lineSpacing())
         << "the log is squeezed below 8 lines";
     EXPECT_GE(log->viewport()->width(), 80 * log_metrics.horizontalAdvance(QLatin1Char('0')));
-    EXPECT_EQ(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(log->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_FALSE(log->isReadOnly());
 }

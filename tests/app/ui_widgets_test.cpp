@@ -2,6 +2,7 @@
 // widgets.
 #include "ui/paths.h"
 #include "ui/post_to_ui.h"
+#include "ui/shortened_lines.h"
 #include "ui/striped_progress_bar.h"
 #include "ui/theme.h"
 #include "ui/toggle_switch.h"
@@ -12,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -24,6 +27,31 @@
 
 namespace orvenil {
 namespace {
+
+TEST(ShortenedLines, LongTextIsShownShortAndKeptWhole) {
+    const QString many_lines = QStringLiteral("%1\n").arg(QString(99, u'x')).repeated(2000);
+    const QString long_line = QString(5000, u'y');
+    const struct {
+        QString appended;
+        qsizetype longest_shown; // the longest text the document shows for it
+        QString whole;           // whole_text afterwards
+    } cases[] = {
+        {QStringLiteral("a\r\nb\rc\u2029d\n"), 8, QStringLiteral("a\nb\nc\nd\n")},
+        {long_line + u'\n', 2000 + 40, long_line + u'\n'},
+        {many_lines, 100000 + 40, many_lines},
+    };
+    for (const auto& c : cases) {
+        QTextDocument document;
+        append_shortening_long_lines(document, QStringLiteral("typed "));
+        append_shortening_long_lines(document, c.appended);
+        EXPECT_LE(document.toPlainText().size(), 6 + c.longest_shown);
+        EXPECT_EQ(whole_text(document), QStringLiteral("typed ") + c.whole);
+
+        QTextCursor selection(&document);
+        selection.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        EXPECT_EQ(whole_selected_text(selection), QStringLiteral("typed ") + c.whole);
+    }
+}
 
 TEST(PostToUi, CallbacksFromAWorkerRunOnTheUiThreadInPostingOrder) {
     std::vector<int> order;

@@ -2,8 +2,11 @@
 
 #include "device/device_test_fixture.h"
 
+#include <QCursor>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QTimer>
 
 namespace orvenil::testing {
 namespace {
@@ -87,7 +90,97 @@ TEST_F(ConverterRunnerTest, NeverLooksInTheCurrentDirectory) {
     EXPECT_EQ(recorded_args(), QStringList{QStringLiteral("not started")});
 }
 
+TEST_F(ConverterRunnerTest, OnlyTheProgramItselfIsAcceptedNeverABatchFile) {
+    // On Windows a search through PATHEXT would run these through cmd.exe.
+    const QString folder = path(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char* name : {"pygarmin.bat", "pygarmin.cmd", "pygarmin.com"}) {
+        const QString script = QDir(folder).filePath(QString::fromLatin1(name));
+        write_bytes(script, "@echo off\r\n");
+        ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    path_.set(folder);
+
+    const ConverterResult result = run_converter(QStringLiteral("COM3"), {QStringLiteral("info")});
+
+    EXPECT_FALSE(result.started);
+    EXPECT_EQ(result.failure, QStringLiteral("Не удалось запустить pygarmin: программа не найдена в PATH"));
+    EXPECT_EQ(find_converter(), QString());
+}
+
+TEST_F(ConverterRunnerTest, TheEventLoopRunsWithABusyCursorWhileTheConverterWorks) {
+    const QString release = path(QStringLiteral("release"));
+    scenario({step("stdout", "before\n"), "wait-file " + release.toStdString(), step("stdout", "after\n")});
+    bool timer_fired = false;
+    Qt::CursorShape cursor_during_run = Qt::ArrowCursor;
+    // The converter waits for this timer: the run can only end if the loop ran meanwhile.
+    QTimer::singleShot(0, [&] {
+        timer_fired = true;
+        if (const QCursor* cursor = QGuiApplication::overrideCursor())
+            cursor_during_run = cursor->shape();
+        write_bytes(release, "go");
+    });
+
+    const ConverterResult result = run_converter(QStringLiteral("COM3"), {QStringLiteral("info")});
+
+    EXPECT_TRUE(timer_fired);
+    EXPECT_EQ(cursor_during_run, Qt::BusyCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the busy cursor outlived the run";
+    EXPECT_EQ(result.standard_output, QByteArray("before\nafter\n"));
+    EXPECT_EQ(result.failure, QString());
+    EXPECT_FALSE(result.abandoned);
+}
+
+TEST_F(ConverterRunnerTest, AConverterThatStopsAnsweringIsStoppedAfterTheStallLimit) {
+    set_converter_stall_limit(std::chrono::seconds(1));
+    scenario({step("stderr", "'Maximum retries exceeded'\n"), "sleep 600000"});
+
+    const ConverterResult result = run_converter(QStringLiteral("COM3"), {QStringLiteral("info")});
+
+    set_converter_stall_limit(default_stall_limit);
+    EXPECT_TRUE(result.started);
+    EXPECT_EQ(result.failure,
+              QStringLiteral("pygarmin перестал отвечать: 1 с ничего не выводил, его работа прервана"));
+    EXPECT_EQ(result.standard_error, QByteArray("'Maximum retries exceeded'\n"))
+        << "what came before is kept";
+}
+
+TEST_F(ConverterRunnerTest, OutputBeyondTheCapStopsTheRunWithoutHoldingIt) {
+    // 16 bytes a time, past 64 MB on standard output.
+    scenario({"stdout-repeat 4300000 0123456789abcdef", "sleep 600000"});
+
+    const ConverterResult result = run_converter(QStringLiteral("COM3"), {QStringLiteral("get-tracks")});
+
+    EXPECT_EQ(result.failure,
+              QStringLiteral("pygarmin вывел в стандартный вывод больше 64 МБ, его работа прервана"));
+    EXPECT_LE(result.standard_output.size(), converter_output_cap);
+
+    scenario({"stderr-repeat 4300000 0123456789abcdef"});
+    EXPECT_EQ(run_converter(QStringLiteral("COM3"), {QStringLiteral("info")}).failure,
+              QStringLiteral("pygarmin вывел в поток ошибок больше 64 МБ, его работа прервана"));
+}
+
+TEST_F(ConverterRunnerTest, StoppingTheRunsAbandonsTheWaitingOne) {
+    scenario({"sleep 600000"});
+    QTimer::singleShot(0, [] { stop_converter_runs(); });
+
+    const ConverterResult result = run_converter(QStringLiteral("COM3"), {QStringLiteral("info")});
+
+    EXPECT_TRUE(result.started);
+    EXPECT_TRUE(result.abandoned);
+    EXPECT_EQ(result.failure, QString());
+}
+
 #ifndef _WIN32
+TEST_F(ConverterRunnerTest, AConverterEndedBySignalFails) {
+    for (const int signal : {9, 11, 15}) {
+        SCOPED_TRACE(signal);
+        scenario({step("stdout", "Unit ID: 1\n"), "signal " + std::to_string(signal)});
+        const ConverterResult result = run_converter(QStringLiteral("COM3"), {QStringLiteral("unit-id")});
+        EXPECT_EQ(result.failure, QStringLiteral("pygarmin завершился аварийно (сигнал %1)").arg(signal));
+    }
+}
+
 TEST_F(ConverterRunnerTest, AConverterThatCannotRunIsReportedWithTheReason) {
     const QString folder = path(QStringLiteral("bin"));
     ASSERT_TRUE(QDir().mkpath(folder));

@@ -1,6 +1,8 @@
 #include "device/device_queries.h"
 
+#include "device/converter_runner.h"
 #include "device/device_test_fixture.h"
+#include "gpx/number_text.h"
 
 #include <random>
 
@@ -23,7 +25,7 @@ const Query queries[] = {
 class DeviceQueriesTest : public DeviceTest {
 protected:
     // Runs the query against the scenario and returns what it logged, the log emptied first.
-    QString run(void (*operation)(), std::initializer_list<std::string> steps) {
+    QString run(void (*operation)(), const std::vector<std::string>& steps) {
         scenario(steps);
         log_->clear();
         operation();
@@ -91,6 +93,9 @@ TEST_F(DeviceQueriesTest, APositionIsLoggedInDegreesWithSixDecimals) {
         // The converter's own position record is in radians.
         {"D700(lat=0.9730210579868387, lon=0.6562437987498679)\n", "Позиция: Ш 55.750000, Д 37.600000\n"},
         {"D700(lat=9.99e-05, lon=-1.2e-07)\n", "Позиция: Ш 0.005724, Д -0.000007\n"},
+        // 0xFF is the no-break space of code page 866.
+        {"lat=55.75,\xff lon=37.6", "Позиция: Ш 55.750000, Д 37.600000\n"},
+        {"lat=55.75,\x1clon=37.6", "Координаты не найдены.\n"},
         {"lat=55.75 , lon=37.6", "Координаты не найдены.\n"},
         {"latitude 55.75, longitude 37.6", "Координаты не найдены.\n"},
         {"", "Координаты не найдены.\n"},
@@ -99,6 +104,63 @@ TEST_F(DeviceQueriesTest, APositionIsLoggedInDegreesWithSixDecimals) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(run(get_position, {step("stdout", c.output)}), QString::fromUtf8(c.logged)) << c.output;
+}
+
+TEST(PositionLogLine, WhiteSpaceBeforeLonIsTheNumberRulesWhiteSpace) {
+    // A character is white space to the number rules when it may surround a number: " 7 " reads as 7.
+    for (char32_t c = 1; c < 0x3100; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const QString space = QString::fromUcs4(&c, 1);
+        const std::string around = (space + u'7' + space).toStdString();
+        const bool number_space = parse_real(around) == std::optional<double>(7.0);
+        const QString line = position_log_line(QStringLiteral("lat=1.5,") + space + QStringLiteral("lon=2"));
+        EXPECT_EQ(line == QStringLiteral("Позиция: Ш 1.500000, Д 2.000000"), number_space)
+            << "U+" << std::hex << unsigned(c) << ": " << line.toStdString();
+    }
+}
+
+TEST_F(DeviceQueriesTest, AFailureNamesItsCauseBeforeTheConvertersText) {
+    set_port(QStringLiteral("/dev/ttyUSB9"));
+    const std::string port_missing =
+        "\"could not open port /dev/ttyUSB9: [Errno 2] No such file or directory: '/dev/ttyUSB9'\"\n"
+        "Traceback (most recent call last):\n  File \".../pygarmin.py\", line 1520, in main\n"
+        "pygarmin.error.LinkError: 'Maximum retries exceeded'\n";
+    EXPECT_EQ(run(id_info, {step("stderr", QByteArray::fromStdString(port_missing)), "exit 1"}),
+              QStringLiteral("Ошибка получения ID: Порт «/dev/ttyUSB9» не найден: проверьте, что прибор "
+                             "подключён и выбран его порт.\n") +
+                  QString::fromStdString(port_missing) + u'\n');
+    // Text the converter does not give for a known cause stays as it is.
+    EXPECT_EQ(run(id_info, {step("stderr", "something else\n"), "exit 1"}),
+              QStringLiteral("Ошибка получения ID: something else\n\n"));
+}
+
+TEST_F(DeviceQueriesTest, AResentPacketInARunThatSucceededIsLoggedAfterTheAnswer) {
+    set_port(QStringLiteral("COM3"));
+    const std::string retry = step("stderr", "'Packet was not received correctly'\n");
+    EXPECT_EQ(run(id_info, {step("stdout", "Unit ID: 3456789012\n"), retry}),
+              QStringLiteral("ID устройства: Unit ID: 3456789012\n\n"
+                             "Предупреждение pygarmin (пакет передан повторно): "
+                             "'Packet was not received correctly'\n"));
+    EXPECT_EQ(run(id_info, {step("stdout", "Unit ID: 3456789012\n"), retry, "exit 1"}),
+              QStringLiteral("Ошибка получения ID: 'Packet was not received correctly'\n\n"));
+    EXPECT_EQ(run(id_info, {retry, step("stderr", "Traceback\n")}),
+              QStringLiteral("Ошибка получения ID: 'Packet was not received correctly'\nTraceback\n\n"));
+}
+
+TEST_F(DeviceQueriesTest, AConverterStoppedOrCrashedIsAFailureWhateverItPrinted) {
+    set_port(QStringLiteral("COM3"));
+    set_converter_stall_limit(std::chrono::seconds(1));
+    EXPECT_EQ(
+        run(info_file, {step("stdout", "Product information\n"), "sleep 600000"}),
+        QStringLiteral("Ошибка получения информации: pygarmin перестал отвечать: 1 с ничего не выводил, его "
+                       "работа прервана\n"));
+    set_converter_stall_limit(default_stall_limit);
+#ifndef _WIN32
+    EXPECT_EQ(
+        run(info_file, {step("stdout", "Product information\n"), step("stderr", "Fatal\n"), "signal 11"}),
+        QStringLiteral("Ошибка получения информации: pygarmin завершился аварийно (сигнал 11)\nFatal\n\n"));
+#endif
 }
 
 TEST_F(DeviceQueriesTest, AMissingConverterIsReportedWithTheQuerysOwnFailureText) {
@@ -133,11 +195,13 @@ TEST_F(DeviceQueriesTest, OutputOfAnyBytesAndLengthKeepsTheLog) {
     EXPECT_EQ(log.count(QStringLiteral("Ошибка получения ID: ")), 1);
     EXPECT_EQ(log.count(QStringLiteral("Ошибка получения позиции: ")), 1);
 
-    scenario({step("stdout", noise), "stdout-repeat 65536 0123456789abcdef"});
+    // A megabyte in one line is shown shortened, and kept whole.
+    scenario({"stdout-repeat 65536 0123456789abcdef"});
     log_->clear();
     info_file();
-    EXPECT_TRUE(logged().startsWith(QStringLiteral("Информация: ")));
-    EXPECT_GT(logged().size(), 1024 * 1024);
+    EXPECT_EQ(logged(),
+              QStringLiteral("Информация: ") + QStringLiteral("0123456789abcdef").repeated(65536) + u'\n');
+    EXPECT_LT(log_->toPlainText().size(), 10000);
 }
 
 } // namespace

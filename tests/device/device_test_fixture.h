@@ -7,6 +7,7 @@
 #include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"
 #include "ui/shell.h"
+#include "ui/shortened_lines.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -17,9 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orvenil::testing {
 
@@ -102,7 +103,7 @@ protected:
 
     void set_port(const QString& port) { combo_->setEditText(port); }
 
-    void scenario(std::initializer_list<std::string> steps) {
+    void scenario(const std::vector<std::string>& steps) {
         QFile file(path(QStringLiteral("scenario.txt")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         for (const std::string& line : steps)
@@ -124,11 +125,11 @@ protected:
         return args;
     }
 
-    // The event log with the time stamp taken off the start of every line.
+    // The event log's whole text with the time stamp taken off the start of every line.
     QString logged() const {
         static const QRegularExpression stamp(QStringLiteral(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] )"),
                                               QRegularExpression::MultilineOption);
-        return log_->toPlainText().remove(stamp);
+        return whole_text(*log_->document()).remove(stamp);
     }
 
     // What is left in the temporary folder that the program under test uses.

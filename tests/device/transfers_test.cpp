@@ -87,16 +87,26 @@ TEST_F(TransfersTest, EveryWaypointDownloadFailureLeavesNoTemporaryFile) {
         {"target cannot be written",
          {step("write-file-arg 4", "<gpx/>")},
          path(QStringLiteral("missing/points.gpx")),
-         QStringLiteral("Критическая ошибка: Не удалось записать файл «%1»: ")
+         QStringLiteral("Критическая ошибка: Не удалось создать файл «%1»: ")
              .arg(path(QStringLiteral("missing/points.gpx")))},
+        {"port held by another program",
+         {step("stderr", "could not open port 'COM 3': PermissionError(13, 'Access is denied.', None, 5)\n"),
+          "exit 1"},
+         {},
+         QStringLiteral(
+             "Ошибка pygarmin: Порт «COM 3» занят другой программой или доступ к нему запрещён.\n"
+             "could not open port 'COM 3': PermissionError(13, 'Access is denied.', None, 5)\n\n")},
+#ifndef _WIN32
+        // The temporary file stays empty; it must not be saved as the unit's waypoints.
+        {"converter killed",
+         {"signal 9"},
+         {},
+         QStringLiteral("Ошибка pygarmin: pygarmin завершился аварийно (сигнал 9)\n")},
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile file(path(QStringLiteral("scenario.txt")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        for (const std::string& line : c.steps)
-            file.write(QByteArray::fromStdString(line + '\n'));
-        file.close();
+        scenario(c.steps);
         if (!c.save_answer.isEmpty())
             dialogs_.answer_save(c.save_answer == QStringLiteral("-") ? QString() : c.save_answer);
         log_->clear();
@@ -109,6 +119,20 @@ TEST_F(TransfersTest, EveryWaypointDownloadFailureLeavesNoTemporaryFile) {
         EXPECT_FALSE(QFile::exists(target));
     }
     EXPECT_EQ(dialogs_.calls_of(Kind::save_file).size(), 2u);
+}
+
+TEST_F(TransfersTest, AWaypointFileKeepsItsByteOrderMark) {
+    const QString target = path(QStringLiteral("points.gpx"));
+    dialogs_.answer_save(target);
+    scenario({step("write-file-arg 4", "\xef\xbb\xbf<gpx><name>\xd0\xaf\xd0\xbc\xd0\xb0</name></gpx>\n"),
+              step("stderr", "'Packet was not received correctly'\n")});
+
+    get_waypoints();
+
+    EXPECT_EQ(read_bytes(target), platform_text("\xef\xbb\xbf<gpx><name>Яма</name></gpx>\n"));
+    EXPECT_EQ(logged(), QStringLiteral("Точки выгружены: ") + target +
+                            QStringLiteral("\nПредупреждение pygarmin (пакет передан повторно): "
+                                           "'Packet was not received correctly'\n"));
 }
 
 TEST_F(TransfersTest, AWaypointDownloadWithoutConverterOrPortStartsNothing) {
@@ -127,16 +151,19 @@ TEST_F(TransfersTest, AWaypointDownloadWithoutConverterOrPortStartsNothing) {
 // Track download
 
 TEST_F(TransfersTest, TheTrackFileFormFollowsTheNamesEnding) {
-    const QByteArray output = "<gpx>\r\n<trk>a,b</trk>\n</gpx>\n";
+    const QByteArray output = "<gpx>\r\n<trk><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk>\n</gpx>\n";
+    const QByteArray text =
+        platform_text("<gpx>\n<trk><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk>\n</gpx>\n");
     const struct {
         const char* name;
         QByteArray written;
         const char* logged_as;
     } cases[] = {
-        {"track.gpx", platform_text("<gpx>\n<trk>a,b</trk>\n</gpx>\n"), "Трек сохранён в GPX: "},
-        {"TRACK.GPX", platform_text("<gpx>\n<trk>a,b</trk>\n</gpx>\n"), "Трек сохранён как текст: "},
-        {"track.txt", platform_text("<gpx>\n<trk>a,b</trk>\n</gpx>\n"), "Трек сохранён как текст: "},
-        {"track.csv", "raw_line\r\n<gpx>\r\n\"<trk>a,b</trk>\"\r\n</gpx>\r\n", "Трек сохранён в CSV: "},
+        {"track.gpx", text, "Трек сохранён в GPX: "},
+        {"TRACK.GPX", text, "Трек сохранён как текст: "},
+        {"track.txt", text, "Трек сохранён как текст: "},
+        {"track.csv", "\xef\xbb\xbftrack,segment,latitude,longitude,elevation,time\r\n1,1,1.0,2.0,,\r\n",
+         "Трек сохранён в CSV: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,26 +187,56 @@ TEST_F(TransfersTest, TheTrackFileFormFollowsTheNamesEnding) {
     EXPECT_EQ(dialog.default_extension, QStringLiteral(".gpx"));
 }
 
-TEST_F(TransfersTest, TheTrackCsvHasOneRowPerOutputLine) {
-    const struct {
-        QByteArray output;
-        QByteArray csv;
-    } cases[] = {
-        {"", "raw_line\r\n"},
-        {"\n", "raw_line\r\n\"\"\r\n"},
-        {"a\n\nb,c\r\nq\"d\re\x0b"
-         "f\x0cg\x1ch\x1di\x1ej\xc2\x85k\xe2\x80\xa8l\xe2\x80\xa9m",
-         "raw_line\r\na\r\n\"\"\r\n\"b,c\"\r\n\"q\"\"d\"\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\nk\r\nl\r\nm\r\n"},
-        {"x;y\tz\xff\n", "raw_line\r\nx;y\tz\xef\xbf\xbd\r\n"},
-    };
+TEST_F(TransfersTest, TheTrackCsvIsATableOfTheTrackPoints) {
+    // As pygarmin prints it: GPX 1.1, its TrackPointExtension under a prefix bound to a schema address, the
+    // unit's temperature as atemp.
+    const QByteArray output =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" creator=\"Pygarmin\" "
+        "xmlns:gpxtpx=\"http://www8.garmin.com/xmlschemas/TrackPointExtensionv2.xsd\">\n"
+        "  <trk><name>ACTIVE LOG</name>\n"
+        "    <trkseg>\n"
+        "      <trkpt lat=\"55.75\" lon=\"37.6\"><ele>150.5</ele><time>2024-06-01T10:00:00Z</time>"
+        "<extensions><gpxtpx:TrackPointExtension><gpxtpx:depth>3.25</gpxtpx:depth>"
+        "<gpxtpx:atemp>18.5</gpxtpx:atemp></gpxtpx:TrackPointExtension></extensions></trkpt>\n"
+        "      <trkpt lat=\"55.7501\" lon=\"37.6002\"><time>2024-06-01T10:00:05Z</time></trkpt>\n"
+        "    </trkseg>\n"
+        "    <trkseg><trkpt lat=\"9.99e-05\" lon=\"-1.2e-07\"><ele>-2</ele></trkpt></trkseg>\n"
+        "  </trk>\n"
+        "  <trk><name>Яма, 5 м</name><trkseg><trkpt lat=\"-33.9\" lon=\"18.4\"/></trkseg></trk>\n"
+        "</gpx>\n";
     const QString target = path(QStringLiteral("track.csv"));
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.output.toStdString());
-        dialogs_.answer_save(target);
-        scenario({step("stdout", c.output)});
-        get_tracks();
-        EXPECT_EQ(read_bytes(target), c.csv);
-    }
+    dialogs_.answer_save(target);
+    scenario({step("stdout", output)});
+
+    get_tracks();
+
+    EXPECT_EQ(read_bytes(target),
+              QByteArray("\xef\xbb\xbf"
+                         "track,segment,latitude,longitude,elevation,time,depth,temperature\r\n"
+                         "1,1,55.75,37.6,150.5,2024-06-01T10:00:00Z,3.25,18.5\r\n"
+                         "1,1,55.7501,37.6002,,2024-06-01T10:00:05Z,,\r\n"
+                         "1,2,9.99e-05,-1.2e-07,-2.0,,,\r\n"
+                         "2,1,-33.9,18.4,,,,\r\n"));
+    EXPECT_EQ(logged(), QStringLiteral("Трек сохранён в CSV: ") + target + u'\n');
+}
+
+TEST_F(TransfersTest, ATrackThatIsNoGpxIsNotSavedAsCsv) {
+    const QString target = path(QStringLiteral("track.csv"));
+    dialogs_.answer_save(target);
+    scenario({step("stdout", "")});
+    get_tracks();
+    EXPECT_EQ(read_bytes(target),
+              QByteArray("\xef\xbb\xbftrack,segment,latitude,longitude,elevation,time\r\n"));
+
+    QFile::remove(target);
+    log_->clear();
+    dialogs_.answer_save(target);
+    scenario({step("stdout", "Track(index=1)\nTrkPoint(lat=1, lon=2)\n")});
+    get_tracks();
+    EXPECT_EQ(logged(), QStringLiteral("Ошибка выгрузки трека: вывод pygarmin не является документом GPX: "
+                                       "not well-formed (invalid token) (строка 1, столбец 6)\n"));
+    EXPECT_FALSE(QFile::exists(target));
 }
 
 TEST_F(TransfersTest, ATrackDownloadThatFailsWritesNoFile) {
@@ -203,7 +260,7 @@ TEST_F(TransfersTest, ATrackDownloadThatFailsWritesNoFile) {
     scenario({step("stdout", "<gpx/>")});
     get_tracks();
     EXPECT_TRUE(logged().startsWith(
-        QStringLiteral("Ошибка выгрузки трека: Не удалось записать файл «%1»: ").arg(unwritable)))
+        QStringLiteral("Ошибка выгрузки трека: Не удалось создать файл «%1»: ").arg(unwritable)))
         << logged().toStdString();
 
     log_->clear();
@@ -251,10 +308,24 @@ TEST_F(TransfersTest, ARouteIsSentWithTheFormatWordOfItsEnding) {
 }
 
 TEST_F(TransfersTest, ARouteUploadFailureIsReadAsCodePage1251) {
-    dialogs_.answer_open(path(QStringLiteral("route.xml")));
-    scenario({step("stderr", "usage: pygarmin \xee\xf8\xe8\xe1\xea\xe0\n"), "exit 2"});
+    dialogs_.answer_open(path(QStringLiteral("route.gpx")));
+    scenario({step("stderr", "\xce\xf8\xe8\xe1\xea\xe0 \x98\n"), "exit 1"});
     put_routes();
-    EXPECT_EQ(logged(), QStringLiteral("Ошибка загрузки маршрута: usage: pygarmin ошибка\n\n"));
+    EXPECT_EQ(logged(), QStringLiteral("Ошибка загрузки маршрута: Ошибка \uFFFD\n\n"));
+}
+
+TEST_F(TransfersTest, ARefusedRouteCommandNamesItsCause) {
+    dialogs_.answer_open(path(QStringLiteral("route.xml")));
+    const char* usage =
+        "usage: pygarmin put-routes [-h] [-t {garmin,json,gpx}] [filename]\n"
+        "pygarmin put-routes: error: argument -t/--format: invalid choice: 'xml' (choose from 'garmin', "
+        "'json', 'gpx')\n";
+    scenario({step("stderr", usage), "exit 2"});
+    put_routes();
+    EXPECT_EQ(logged(),
+              QStringLiteral("Ошибка загрузки маршрута: pygarmin не принял команду: эта версия pygarmin "
+                             "не поддерживает её аргументы.\n") +
+                  QString::fromUtf8(usage) + u'\n');
 }
 
 // Waypoint upload
@@ -272,7 +343,8 @@ TEST_F(TransfersTest, WaypointsAreUploadedWithDecimalPointsAndTheirNamesKept) {
 
     put_waypoints();
 
-    EXPECT_EQ(logged(), QStringLiteral("Точки загружены: \n"));
+    EXPECT_EQ(logged(), QStringLiteral("Точки загружены: ") + chosen + u'\n')
+        << "the converter printed nothing";
     EXPECT_EQ(read_bytes(sent),
               platform_text("<gpx>\n<wpt lat=\"55.75\" lon=\"37.6\"><ele>12.5</ele>\n"
                             "<name>Яма, 5 м</name><cmt>1,5</cmt><extensions><gpxx:Depth> 3.25 "
@@ -290,10 +362,18 @@ TEST_F(TransfersTest, AWaypointUploadReportsItsFailures) {
     write_bytes(chosen, "<gpx/>");
     dialogs_.answer_open(chosen);
     scenario({step("stderr", progress_bar), step("stderr", "'Packet was not received correctly'\n"),
-              step("stdout", "\xce\xea")});
+              step("stdout", "\xce\xea"), "exit 1"});
     put_waypoints();
     EXPECT_EQ(logged(), QStringLiteral("Ошибка загрузки точек: 'Packet was not received correctly'\n\n"));
     EXPECT_EQ(temporary_files(), QStringList());
+
+    log_->clear();
+    dialogs_.answer_open(chosen);
+    scenario({step("stderr", progress_bar), step("stderr", "'Packet was not received correctly'\n")});
+    put_waypoints();
+    EXPECT_EQ(logged(), QStringLiteral("Точки загружены: ") + chosen +
+                            QStringLiteral("\nПредупреждение pygarmin (пакет передан повторно): "
+                                           "'Packet was not received correctly'\n"));
 
     log_->clear();
     dialogs_.answer_open(chosen);

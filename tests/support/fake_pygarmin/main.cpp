@@ -9,6 +9,8 @@
 //   record-args PATH             write the arguments after the program name to PATH, one a line
 //   record-file-arg N PATH       copy the file named by argument N to PATH
 //   sleep MS                     wait MS milliseconds
+//   wait-file PATH               wait until PATH exists (a test creates it when it has seen what it wants)
+//   signal N                     end by raising signal N (SIGTERM 15, SIGKILL 9, SIGSEGV 11...)
 //   stdout-lines-until-sigint MS TEXT
 //                                write TEXT to standard output every MS milliseconds until SIGINT arrives,
 //                                then go on with the next step
@@ -22,6 +24,7 @@
 //
 // TEXT is taken byte for byte after one blank, with the escapes \xNN, \r, \n, \t and \\.
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -166,7 +169,13 @@ public:
             std::ofstream(path, std::ios::binary | std::ios::trunc) << source.rdbuf();
         } else if (word == "sleep")
             sleep_ms(std::stol(rest));
-        else if (word == "stdout-lines-until-sigint")
+        else if (word == "wait-file") {
+            while (!std::ifstream(rest))
+                sleep_ms(5);
+        } else if (word == "signal") {
+            std::signal(std::stoi(rest), SIG_DFL);
+            std::raise(std::stoi(rest));
+        } else if (word == "stdout-lines-until-sigint")
             lines_until_interrupt(rest);
         else if (word == "wait-sigint") {
             while (!interrupted)
@@ -198,8 +207,17 @@ private:
     void repeat(std::FILE* stream, const std::string& rest) {
         const auto [count, text] = split_word(rest);
         const std::string bytes = unescape(text);
-        for (long i = std::stol(count); i > 0; --i)
-            std::fwrite(bytes.data(), 1, bytes.size(), stream);
+        // Gathered into blocks: standard error is unbuffered, and a write per copy would make the flood a
+        // trickle of tiny reads.
+        const long copies = std::stol(count);
+        const long per_block =
+            std::max(1L, 65536L / static_cast<long>(std::max<std::size_t>(bytes.size(), 1)));
+        std::string block;
+        for (long i = 0; i < per_block; ++i)
+            block += bytes;
+        for (long i = copies / per_block; i > 0; --i)
+            std::fwrite(block.data(), 1, block.size(), stream);
+        std::fwrite(block.data(), 1, bytes.size() * static_cast<std::size_t>(copies % per_block), stream);
         std::fflush(stream);
     }
 

@@ -1,0 +1,140 @@
+// The main window while the device operations run: the real window, its buttons and the fake converter.
+#include "app/main_window.h"
+#include "app/port_selector.h"
+#include "device/device_test_fixture.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace orvenil::testing {
+namespace {
+
+const char* const one_shot_buttons[] = {"get_waypoints", "get_tracks", "put_routes",  "put_waypoints",
+                                        "info_file",     "id_info",    "get_position"};
+
+class DeviceWindowTest : public DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        // This machine has no serial ports; the window lists these instead.
+        set_port_lister([] { return QStringList{QStringLiteral("COM12"), QStringLiteral("/dev/ttyS0")}; });
+        window_ = std::make_unique<MainWindow>();
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    }
+    void TearDown() override {
+        window_.reset();
+        set_port_lister({});
+    }
+
+    QPushButton* button(const char* name) const {
+        auto* found = window_->findChild<QPushButton*>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    void type_port(const QString& text) {
+        QLineEdit* edit = window_->combo()->lineEdit();
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+
+    // The window's event log, time stamps taken off.
+    QString window_log() const {
+        static const QRegularExpression stamp(QStringLiteral(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] )"),
+                                              QRegularExpression::MultilineOption);
+        return whole_text(*window_->log_text()->document()).remove(stamp);
+    }
+
+    std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(DeviceWindowTest, TypedTextIsNeverCompletedFromTheListedPorts) {
+    ASSERT_EQ(window_->combo()->count(), 2);
+    for (const QString& typed : {QStringLiteral("COM1"), QStringLiteral("com"), QStringLiteral("/dev/tty"),
+                                 QStringLiteral("/dev/ttys0")}) {
+        SCOPED_TRACE(typed.toStdString());
+        type_port(typed);
+        QTest::keyClick(window_->combo()->lineEdit(), Qt::Key_Return);
+        window_->tabs()->setFocus(); // editing ends
+        EXPECT_EQ(port_text(), typed);
+    }
+
+    type_port(QStringLiteral("COM1"));
+    scenario({record_args()});
+    QTest::mouseClick(button("id_info"), Qt::LeftButton);
+    EXPECT_EQ(recorded_args(),
+              (QStringList{QStringLiteral("-p"), QStringLiteral("COM1"), QStringLiteral("unit-id")}));
+}
+
+TEST_F(DeviceWindowTest, TheWindowLivesWhileTheConverterRunsAndItsDeviceButtonsWait) {
+    type_port(QStringLiteral("COM12"));
+    const QString release = path(QStringLiteral("release"));
+    scenario({"wait-file " + release.toStdString(), step("stdout", "Unit ID: 3456789012\n")});
+
+    struct Seen {
+        bool timer_fired = false;
+        QStringList enabled_device_buttons;
+        bool live_capture_stop_and_save_enabled = false;
+        Qt::CursorShape cursor = Qt::ArrowCursor;
+        int tab_after_switch = -1;
+    } seen;
+    // The converter waits until this timer has looked at the window, so the run cannot end without it.
+    QTimer::singleShot(0, [&] {
+        seen.timer_fired = true;
+        for (const char* name : one_shot_buttons) {
+            if (button(name)->isEnabled())
+                seen.enabled_device_buttons << QString::fromLatin1(name);
+        }
+        if (button("start_pvt")->isEnabled())
+            seen.enabled_device_buttons << QStringLiteral("start_pvt");
+        seen.live_capture_stop_and_save_enabled =
+            button("stop_pvt")->isEnabled() && button("save_pvt_to_file")->isEnabled();
+        if (const QCursor* cursor = QGuiApplication::overrideCursor())
+            seen.cursor = cursor->shape();
+        window_->tabs()->setCurrentIndex(6);
+        seen.tab_after_switch = window_->tabs()->currentIndex();
+        // A click meanwhile is not queued as another run.
+        QTest::mouseClick(button("id_info"), Qt::LeftButton);
+        write_bytes(release, "go");
+    });
+
+    QTest::mouseClick(button("id_info"), Qt::LeftButton);
+
+    EXPECT_TRUE(seen.timer_fired);
+    EXPECT_EQ(seen.enabled_device_buttons, QStringList());
+    EXPECT_TRUE(seen.live_capture_stop_and_save_enabled);
+    EXPECT_EQ(seen.cursor, Qt::BusyCursor);
+    EXPECT_EQ(seen.tab_after_switch, 6);
+    EXPECT_EQ(window_log(), QStringLiteral("ID устройства: Unit ID: 3456789012\n\n"));
+    for (const char* name : one_shot_buttons)
+        EXPECT_TRUE(button(name)->isEnabled()) << name;
+    EXPECT_TRUE(button("start_pvt")->isEnabled());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(DeviceWindowTest, ClosingTheWindowDuringARunStopsTheConverterAndEndsQuietly) {
+    type_port(QStringLiteral("COM12"));
+    scenario({"sleep 600000"});
+    QSignalSpy closing(window_.get(), &MainWindow::closing);
+    QTimer::singleShot(0, [&] { window_->close(); });
+
+    QTest::mouseClick(button("get_waypoints"), Qt::LeftButton);
+
+    EXPECT_EQ(closing.count(), 1);
+    EXPECT_EQ(window_log(), QString()) << "an ending program logs nothing for the stopped run";
+    EXPECT_TRUE(dialogs_.calls().empty()) << "nor asks where to save";
+    EXPECT_EQ(temporary_files(), QStringList());
+}
+
+} // namespace
+} // namespace orvenil::testing
