@@ -64,9 +64,10 @@ QWidget* make_pvt_page() {
     text->setObjectName(QStringLiteral("pvt_textbox"));
     text->setWordWrapMode(QTextOption::WordWrap);
     text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    // Its size in characters and lines holds whatever the window's size: the buttons and the area keep to
-    // the top left corner, and the rest of the page stays empty.
-    text->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Its size in characters and lines holds however large the window grows: the buttons and the area keep to
+    // the top left corner, and the rest of the page stays empty. A window made smaller than that (800 × 600)
+    // shrinks the area rather than cutting the page off.
+    text->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     auto* text_cell = new QVBoxLayout;
     text_cell->setContentsMargins(0, page_padding, 0, page_padding);
     text_cell->addWidget(text);

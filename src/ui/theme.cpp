@@ -62,7 +62,7 @@ QTabBar::tab { color: %muted; background: transparent; padding: 7px 5px 6px 5px;
 QTabBar::tab:hover { color: %text; background: %surface; }
 QTabBar::tab:selected { color: white; background: %surface; border-bottom: 2px solid %primary; }
 QPushButton { color: %text; background: #343940; border: 1px solid #454b54; border-radius: 5px;
-              padding: 6px 18px; min-height: 18px; }
+              padding: 6px 14px; min-height: 18px; }
 QPushButton:hover { background: #3d434b; }
 QPushButton:pressed { background: #2b2f35; }
 QPushButton:disabled { color: %disabled; background: #2a2d32; border-color: #33373d; }

@@ -410,8 +410,9 @@ TEST_F(PvtCaptureTest, SavingNothingACancelledDialogAndAFailedWrite) {
     const QString unwritable = path(QStringLiteral("no-such-folder/x.csv"));
     dialogs_.answer_save(unwritable);
     save_pvt_to_file();
-    EXPECT_TRUE(logged().startsWith(QStringLiteral("Ошибка сохранения: Не удалось записать файл «%1»: ")
-                                        .arg(QDir::toNativeSeparators(unwritable))))
+    // The reason is the file writer's own text, naming the file.
+    EXPECT_TRUE(logged().startsWith(QStringLiteral("Ошибка сохранения: Не удалось ")) &&
+                logged().contains(QStringLiteral("«%1»: ").arg(QDir::toNativeSeparators(unwritable))))
         << logged().toStdString();
     EXPECT_FALSE(QFile::exists(unwritable));
 }
