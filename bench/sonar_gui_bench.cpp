@@ -99,6 +99,8 @@ int bench_map(std::size_t points, int runs) {
             std::fprintf(stderr, "orvenil-gui-bench: the lake gave nothing to draw\n");
             return 1;
         }
+        // The whole figure, as on a desktop screen, even where the headless screen is smaller.
+        window->resize(window->sizeHint());
         bool painted = false;
         QObject::connect(window->plot(), &SonarMapPlot::painted, [&painted] { painted = true; });
         window->show();

@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sonar-map-picture: nothing to draw\n");
         return 1;
     }
+    // The whole figure, even where the headless screen is smaller.
+    window->resize(window->sizeHint());
     bool painted = false;
     QObject::connect(window->plot(), &orvenil::SonarMapPlot::painted, [&painted] { painted = true; });
     window->show();

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -126,6 +127,23 @@ TEST_F(MapWindowTest, TitleLabelsColourBarAndGridAsTheFigureAsks) {
                   QSize(10 * map.plot()->logicalDpiX(), 6 * map.plot()->logicalDpiY()));
         EXPECT_NEAR(map.scatter()->marker_diameter(), 5.046 * map.plot()->logicalDpiX() / 72, 0.01)
             << "markers of 20 square points";
+
+        // Every tick label of an axis has as many decimals as the step needs, no more and no fewer.
+        for (QCPAxis* axis : {map.plot()->xAxis, map.plot()->yAxis}) {
+            const QList<QString> labels = axis->tickVectorLabels().toList();
+            ASSERT_GE(labels.size(), 3);
+            const auto decimals = [](const QString& label) {
+                return label.contains('.') ? label.size() - label.indexOf('.') - 1 : 0;
+            };
+            for (const QString& label : labels) {
+                EXPECT_EQ(decimals(label), decimals(labels[0])) << label.toStdString();
+            }
+            if (decimals(labels[0]) > 0) {
+                EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QString& label) {
+                    return !label.endsWith('0');
+                })) << "the last decimal is needed by some label";
+            }
+        }
 
         // Nothing is cut off: every element lies within the figure, the bar beside the plot area.
         const QRect figure = map.plot()->rect();

@@ -50,7 +50,41 @@ QString value_name(SonarMapValue kind) {
     return kind == SonarMapValue::temperature ? QStringLiteral("температура") : QStringLiteral("глубина");
 }
 
+// Tick labels with as many decimals as the tick step needs, the same on every tick (56.000, 56.005, 56.010),
+// instead of each label's own shortest form (56, 56.005, 56.01).
+class EvenDecimalsTicker : public QCPAxisTicker {
+protected:
+    QVector<double> createTickVector(double tickStep, const QCPRange& range) override {
+        decimals_ = decimals_of(tickStep);
+        step_ = tickStep;
+        return QCPAxisTicker::createTickVector(tickStep, range);
+    }
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override {
+        if (std::abs(tick) < step_ * 1e-9) {
+            tick = 0.0; // no "-0.000" where rounding left a tiny remainder
+        }
+        return QString::number(tick, 'f', decimals_);
+    }
+
+private:
+    // The fewest decimals that write the step exactly (0.005 needs three, 2.5 one, 10 none).
+    static int decimals_of(double step) {
+        constexpr int most = 15;
+        double scaled = step;
+        for (int decimals = 0; decimals < most; ++decimals, scaled *= 10) {
+            if (std::abs(scaled - std::round(scaled)) <= 1e-9 * scaled) {
+                return decimals;
+            }
+        }
+        return most;
+    }
+
+    int decimals_ = 0;
+    double step_ = 1.0;
+};
+
 void style_axis(QCPAxis& axis, const QString& label, const QFont& font) {
+    axis.setTicker(QSharedPointer<QCPAxisTicker>(new EvenDecimalsTicker));
     axis.setLabel(label);
     axis.setLabelFont(font);
     axis.setTickLabelFont(font);
@@ -127,6 +161,7 @@ void SonarMapWindow::build_plot() {
     colour_scale_->axis()->setLabelFont(label_font);
     colour_scale_->axis()->setTickLabelFont(label_font);
     colour_scale_->axis()->setSubTicks(false);
+    colour_scale_->axis()->setTicker(QSharedPointer<QCPAxisTicker>(new EvenDecimalsTicker));
     // The bar runs exactly alongside the plot area.
     auto* margins = new QCPMarginGroup(plot_);
     rect->setMarginGroup(QCP::msTop | QCP::msBottom, margins);

@@ -66,6 +66,89 @@ struct AxisToImage {
     double operator()(double coordinate) const { return (coordinate - lower) * pixels_per_unit + offset; }
 };
 
+// The blocks (2 x 2 pixels) and regions (8 x 8 pixels) of an image whose opacity is tracked.
+struct OpacityGrid {
+    static constexpr unsigned block_shift = 1;
+    static constexpr unsigned region_shift = 3;
+    int width;
+    int height;
+    unsigned blocks_across;
+    unsigned regions_across;
+
+    OpacityGrid(int image_width, int image_height)
+        : width(image_width), height(image_height),
+          blocks_across((unsigned(image_width) + (1u << block_shift) - 1) >> block_shift),
+          regions_across((unsigned(image_width) + (1u << region_shift) - 1) >> region_shift) {}
+
+    unsigned blocks_down() const { return (unsigned(height) + (1u << block_shift) - 1) >> block_shift; }
+    unsigned regions_down() const { return (unsigned(height) + (1u << region_shift) - 1) >> region_shift; }
+};
+
+// How many pixels of each block, and how many blocks of each region, are not opaque yet; zero means
+// opaque. (Not bytes: a store through a byte may alias anything and would keep the caller's loop from
+// holding its values in registers.)
+class OpenCounts {
+public:
+    explicit OpenCounts(const OpacityGrid& grid)
+        : grid_(grid), block_open_(std::size_t(grid.blocks_across) * grid.blocks_down()),
+          region_open_(std::size_t(grid.regions_across) * grid.regions_down()) {
+        for (unsigned by = 0; by < grid.blocks_down(); ++by) {
+            for (unsigned bx = 0; bx < grid.blocks_across; ++bx) {
+                const int w = std::min(2, grid.width - int(bx << OpacityGrid::block_shift));
+                const int h = std::min(2, grid.height - int(by << OpacityGrid::block_shift));
+                block_open_[std::size_t(by) * grid.blocks_across + bx] = std::uint16_t(w * h);
+                ++region_open_[region_of_block(bx, by)];
+            }
+        }
+    }
+
+    void pixel_became_opaque(unsigned px, unsigned py) {
+        const unsigned bx = px >> OpacityGrid::block_shift;
+        const unsigned by = py >> OpacityGrid::block_shift;
+        if (--block_open_[std::size_t(by) * grid_.blocks_across + bx] == 0) {
+            --region_open_[region_of_block(bx, by)];
+        }
+    }
+
+    // Whether every pixel of the box (clipped to the image) is opaque, as far as blocks tell.
+    bool all_opaque(const QRect& box) const {
+        const QRect clipped = box.intersected(QRect(0, 0, grid_.width, grid_.height));
+        if (clipped.isEmpty()) {
+            return true;
+        }
+        if (all_zero(region_open_, grid_.regions_across, clipped, OpacityGrid::region_shift)) {
+            return true;
+        }
+        return all_zero(block_open_, grid_.blocks_across, clipped, OpacityGrid::block_shift);
+    }
+
+private:
+    std::size_t region_of_block(unsigned bx, unsigned by) const {
+        constexpr unsigned blocks_per_region_shift = OpacityGrid::region_shift - OpacityGrid::block_shift;
+        return std::size_t(by >> blocks_per_region_shift) * grid_.regions_across +
+               (bx >> blocks_per_region_shift);
+    }
+
+    static bool all_zero(const std::vector<std::uint16_t>& counts, unsigned across, const QRect& box,
+                         unsigned shift) {
+        const unsigned first_x = unsigned(box.left()) >> shift;
+        const unsigned last_x = unsigned(box.right()) >> shift;
+        for (unsigned y = unsigned(box.top()) >> shift; y <= unsigned(box.bottom()) >> shift; ++y) {
+            const std::uint16_t* row = &counts[std::size_t(y) * across];
+            for (unsigned x = first_x; x <= last_x; ++x) {
+                if (row[x] != 0) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    const OpacityGrid& grid_;
+    std::vector<std::uint16_t> block_open_;
+    std::vector<std::uint16_t> region_open_;
+};
+
 } // namespace
 
 SonarScatter::SonarScatter(QCPAxis* key_axis, QCPAxis* value_axis, std::shared_ptr<const SonarMapData> data)
@@ -216,40 +299,13 @@ void SonarScatter::blend_points(QImage& canvas, double scale) const {
     const std::vector<double>& longitude = data_->longitude;
     const std::vector<double>& latitude = data_->latitude;
 
-    // Where a million points crowd, each pixel lies under a hundred markers, of which only the top few show.
-    // So the points are laid from the top one down, each under those already there, and a block of pixels
-    // that has become opaque turns away every later (lower) marker that falls wholly on opaque blocks.
-    // Laying under gives the same picture as painting in table order (compositing is associative).
-    const int blocks_across = (width + opaque_block - 1) / opaque_block;
-    const int blocks_down = (height + opaque_block - 1) / opaque_block;
-    // Per block, how many of its pixels are still not opaque; zero marks an opaque block. (Not bytes: a store
-    // through a byte may alias anything, which would keep the loop below from holding its values in
-    // registers.)
-    std::vector<std::uint16_t> open_pixels(std::size_t(blocks_across) * blocks_down);
-    for (int by = 0; by < blocks_down; ++by) {
-        for (int bx = 0; bx < blocks_across; ++bx) {
-            open_pixels[std::size_t(by) * blocks_across + bx] =
-                std::uint16_t(std::min(opaque_block, width - bx * opaque_block) *
-                              std::min(opaque_block, height - by * opaque_block));
-        }
-    }
-    const auto block_of = [&](int px, int py) {
-        return std::size_t(py / opaque_block) * blocks_across + px / opaque_block;
-    };
-    const auto all_opaque = [&](int left, int top, int right, int bottom) {
-        const int first_x = std::max(0, left) / opaque_block;
-        const int last_x = std::min(width - 1, right) / opaque_block;
-        for (int by = std::max(0, top) / opaque_block; by <= std::min(height - 1, bottom) / opaque_block;
-             ++by) {
-            const std::uint16_t* row = &open_pixels[std::size_t(by) * blocks_across];
-            for (int bx = first_x; bx <= last_x; ++bx) {
-                if (row[bx] != 0) {
-                    return false;
-                }
-            }
-        }
-        return true;
-    };
+    // Where a million points crowd, each pixel lies under many markers, of which only the top few show. So
+    // the points are laid from the top one down, each under those already there, and a marker that falls
+    // wholly on opaque pixels is passed over. Opacity is tracked per block of 2 x 2 pixels and per region of
+    // 8 x 8, so that most such markers are turned away after a look at one or two regions. Laying under gives
+    // the same picture as painting in table order (compositing is associative).
+    const OpacityGrid grid(width, height);
+    OpenCounts open(grid);
 
     for (std::size_t i = longitude.size(); i-- > 0;) {
         const double x = to_x(longitude[i]);
@@ -262,13 +318,13 @@ void SonarScatter::blend_points(QImage& canvas, double scale) const {
         const int sub_x = std::min(subpixel_steps - 1, int((x - pixel_x) * subpixel_steps));
         const int sub_y = std::min(subpixel_steps - 1, int((y - pixel_y) * subpixel_steps));
         const Mask& mask = masks_[sub_y * subpixel_steps + sub_x];
-        if (mask.pixels.empty() || all_opaque(pixel_x + mask.left, pixel_y + mask.top, pixel_x + mask.right,
-                                              pixel_y + mask.bottom)) {
+        const QRect box(QPoint(pixel_x + mask.left, pixel_y + mask.top),
+                        QPoint(pixel_x + mask.right, pixel_y + mask.bottom));
+        if (mask.pixels.empty() || open.all_opaque(box)) {
             continue;
         }
         const std::uint32_t* colours = &blend_colours_[colour_of_point_[i] * (coverage_levels + 1)];
-        const bool whole = pixel_x + mask.left >= 0 && pixel_x + mask.right < width &&
-                           pixel_y + mask.top >= 0 && pixel_y + mask.bottom < height;
+        const bool whole = box.left() >= 0 && box.right() < width && box.top() >= 0 && box.bottom() < height;
         for (const MaskPixel& mask_pixel : mask.pixels) {
             const int px = pixel_x + mask_pixel.dx;
             const int py = pixel_y + mask_pixel.dy;
@@ -282,7 +338,7 @@ void SonarScatter::blend_points(QImage& canvas, double scale) const {
             }
             target += byte_mul(colours[mask_pixel.coverage], 255 - covered);
             if ((target >> 24) == 255) {
-                --open_pixels[block_of(px, py)];
+                open.pixel_became_opaque(unsigned(px), unsigned(py));
             }
         }
     }

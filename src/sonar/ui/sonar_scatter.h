@@ -64,8 +64,6 @@ private:
     };
     static constexpr int coverage_levels = 32;
     static constexpr int subpixel_steps = 4;
-    // Side of the square blocks of the image whose opacity is tracked while the points are laid.
-    static constexpr int opaque_block = 2;
 
     void draw_image(QCPPainter* painter, double scale);
     void draw_circles(QCPPainter* painter);
