@@ -35,6 +35,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 namespace orvenil::bench {
 namespace {
 
@@ -60,6 +64,18 @@ double best(std::vector<double> values) {
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// Processor time of the finished child processes (the converter runs).
+double children_cpu_ms() {
+#ifdef _WIN32
+    return 0.0; // not measured there
+#else
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
+#endif
 }
 
 const char* verdict(bool pass) {
@@ -196,9 +212,12 @@ int bench_panel(const QString& converter, const QString& out_dir, const QStringL
     const QString panel_csv = out_dir + QStringLiteral("/panel.csv");
     std::vector<double> convert_ms;
     std::vector<double> panel_ms;
+    std::vector<double> convert_cpu;
+    std::vector<double> panel_cpu;
     for (int run = 0; run < runs; ++run) {
         QProcess process;
         QElapsedTimer timer;
+        const double children_before = children_cpu_ms();
         timer.start();
         process.start(converter, QStringList{QStringLiteral("sonar-csv"), convert_csv} + inputs);
         if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
@@ -208,16 +227,19 @@ int bench_panel(const QString& converter, const QString& out_dir, const QStringL
             return 1;
         }
         convert_ms.push_back(elapsed_ms(timer));
+        convert_cpu.push_back(children_cpu_ms() - children_before);
 
         BenchDialogs dialogs(inputs, panel_csv);
         set_dialogs(&dialogs);
         {
             SonarAnalyzerFrame panel;
             panel.select();
+            const double cpu_before = cpu_ms();
             timer.restart();
             panel.start();
             wait_until(dialogs.finished);
             panel_ms.push_back(elapsed_ms(timer));
+            panel_cpu.push_back(cpu_ms() - cpu_before);
         }
         set_dialogs(nullptr);
         if (!dialogs.failure.isEmpty()) {
@@ -236,6 +258,8 @@ int bench_panel(const QString& converter, const QString& out_dir, const QStringL
                 static_cast<long long>(inputs.size()), best(panel_ms), best(convert_ms), difference, pauses);
     std::printf("    best of %d each (medians %.0f and %.0f ms); the same table byte for byte\n", runs,
                 median(panel_ms), median(convert_ms));
+    std::printf("    processor time, best: panel %.0f ms, orvenil-convert %.0f ms (the pauses take none)\n",
+                best(panel_cpu), best(convert_cpu));
     // The allowance beyond the pauses is the machine's noise: 5 % of the converter's time.
     std::printf("    panel adds no more than its pauses (+5 %% noise): %s\n",
                 verdict(difference <= pauses + 0.05 * best(convert_ms)));
