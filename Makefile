@@ -6,7 +6,7 @@ RELEASE_DIR := build/release
 TEST_DIR := build/test
 FUZZ_DIR := build/fuzz
 
-.PHONY: all deps run build test bench fuzz screenshot format clean
+.PHONY: all deps run build test bench bench-map map-picture fuzz screenshot format clean
 
 all: build
 
@@ -29,6 +29,15 @@ test: deps
 
 bench: build
 	bench/run-bench.sh $(RELEASE_DIR)
+
+# The map alone: a million points, first picture and redraw.
+bench-map: build
+	$(RELEASE_DIR)/bench/orvenil-gui-bench map
+
+# The README's picture of a map: a generated lake file drawn by depth.
+map-picture: build
+	$(RELEASE_DIR)/bench/sonar-gpx-generator --size-mb 10 --out $(RELEASE_DIR)/lake.gpx
+	$(RELEASE_DIR)/bench/sonar-map-picture --depth docs/map.png $(RELEASE_DIR)/lake.gpx
 
 fuzz:
 	scripts/install-deps --fuzz

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process timings of the sonar CSV conversion, against gpsbabel on the same file, then the
-# in-process benchmarks, then the lake-bottom surface and its isobaths. Usage: bench/run-bench.sh BUILD_DIR [SIZE_MB]
+# in-process benchmarks, then the sonar tab's own (ten 10 MB files through the panel's worker against
+# orvenil-convert, and the map of a million points), then the lake-bottom surface and its isobaths.
+# Usage: bench/run-bench.sh BUILD_DIR [SIZE_MB]
 # The figures are reported, not gated: each target prints PASS or FAIL and the script still exits 0.
 # It fails only when a tool is missing or a conversion itself fails.
 set -euo pipefail
@@ -16,13 +18,14 @@ convert=$build/src/cli/orvenil-convert
 bench=$build/bench/orvenil-bench
 route_bench=$build/bench/orvenil-route-editor-bench
 contours_bench=$build/bench/contours-bench
+gui_bench=$build/bench/orvenil-gui-bench
 out=$root/bench/out
 
 target_mb_per_s=100
 target_speedup=5
 target_peak_multiple=3
 
-for tool in "$generator" "$convert" "$bench" "$contours_bench"; do
+for tool in "$generator" "$convert" "$bench" "$contours_bench" "$gui_bench"; do
     [[ -x "$tool" ]] || { echo "run-bench: $tool is missing; build it first (make build)" >&2; exit 1; }
 done
 command -v gpsbabel >/dev/null || { echo "run-bench: gpsbabel is not installed (scripts/install-deps)" >&2; exit 1; }
@@ -119,3 +122,19 @@ fi
 echo
 echo "== Lake-bottom surface and isobaths (in process, generated lake sounded along tracks)"
 "$contours_bench"
+
+echo
+echo "== The sonar tab, in a headless Qt application (best of 5; wall clock)"
+panel_inputs=()
+for i in 01 02 03 04 05 06 07 08 09 10; do
+    case $i in
+        0[5-7]) kind=(--decimal-comma) ;;
+        08 | 09 | 10) kind=(--cp1251) ;;
+        *) kind=() ;;
+    esac
+    "$generator" --size-mb 10 "${kind[@]}" --out "$out/panel-$i.gpx"
+    panel_inputs+=("$out/panel-$i.gpx")
+done
+sync
+"$gui_bench" panel "$convert" "$out" "${panel_inputs[@]}"
+"$gui_bench" map

@@ -44,14 +44,6 @@ private:
     std::uint64_t state_;
 };
 
-struct SonarFix {
-    double lat;
-    double lon;
-    double depth;
-    double temperature;
-    std::int64_t time;
-};
-
 // Bowl-shaped bottom with gentle ridges: deep in the middle, half a metre at the shore.
 double bottom_depth(double x, double y) {
     double r = std::min(std::hypot(x, y) / lake_radius_m, 1.0);
@@ -321,6 +313,16 @@ private:
 };
 
 } // namespace
+
+std::vector<SonarFix> generate_lake_track(std::size_t count) {
+    std::vector<SonarFix> fixes;
+    fixes.reserve(count);
+    LakeTrack track;
+    for (std::size_t i = 0; i < count; ++i) {
+        fixes.push_back(track.next());
+    }
+    return fixes;
+}
 
 void generate_sonar_gpx(const SonarGpxOptions& options, const ChunkSink& sink) {
     GpxWriter(options, sink).write_file();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvenil::bench {
 
@@ -17,6 +19,20 @@ struct SonarGpxOptions {
     bool cp1251 = false;                   // Windows-1251 bytes and declaration; UTF-8 otherwise
     RootNamespace root_namespace = RootNamespace::gpx11;
 };
+
+// One fix of the generated boat track: position in degrees, depth in metres, water temperature in degrees
+// Celsius, time in seconds since 1970.
+struct SonarFix {
+    double lat;
+    double lon;
+    double depth;
+    double temperature;
+    std::int64_t time;
+};
+
+// The first `count` fixes of the track that the generated files carry, without writing any GPX: a lake of
+// a million points takes a moment this way instead of a 200 MB file.
+std::vector<SonarFix> generate_lake_track(std::size_t count);
 
 // Receives the file in order, in chunks of a few megabytes.
 using ChunkSink = std::function<void(std::string_view)>;

@@ -40,16 +40,23 @@ QPalette dark_palette() {
     return palette;
 }
 
+// The colour a share of the way from `from` to `to`.
+QColor mixed(const QColor& from, const QColor& to, double share) {
+    const auto channel = [share](int a, int b) { return int(a + (b - a) * share + 0.5); };
+    return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()),
+                  channel(from.blue(), to.blue()));
+}
+
 // Hovered and pressed buttons turn darker, never lighter, so their white text keeps its contrast. A disabled
-// one looks like any disabled button (the role's rules would otherwise outrank QPushButton:disabled).
+// one keeps a dim trace of its colour (as "Отмена" while nothing runs), so that it does not look pressable.
 QString role_rules(const char* role, const QColor& colour) {
-    return QStringLiteral("QPushButton[role=\"%1\"] { background: %2; border-color: %2; color: white; }\n"
-                          "QPushButton[role=\"%1\"]:hover { background: %3; border-color: %3; }\n"
-                          "QPushButton[role=\"%1\"]:pressed { background: %4; border-color: %4; }\n"
-                          "QPushButton[role=\"%1\"]:disabled { color: %5; background: #2a2d32; "
-                          "border-color: #33373d; }\n")
+    return QStringLiteral(
+               "QPushButton[role=\"%1\"] { background: %2; border-color: %2; color: white; }\n"
+               "QPushButton[role=\"%1\"]:hover { background: %3; border-color: %3; }\n"
+               "QPushButton[role=\"%1\"]:pressed { background: %4; border-color: %4; }\n"
+               "QPushButton[role=\"%1\"]:disabled { background: %5; border-color: %5; color: %6; }\n")
         .arg(QLatin1String(role), colour.name(), colour.darker(115).name(), colour.darker(135).name(),
-             theme::disabled_text.name());
+             mixed(theme::surface, colour, 0.3).name(), theme::disabled_text.lighter(125).name());
 }
 
 QString style_sheet() {

@@ -1,7 +1,336 @@
 #include "sonar/ui/sonar_analyzer_frame.h"
 
-namespace orvenil {
+#include "sonar/ui/sonar_map_window.h"
+#include "ui/dialogs.h"
+#include "ui/paths.h"
+#include "ui/post_to_ui.h"
+#include "ui/striped_progress_bar.h"
+#include "ui/toggle_switch.h"
 
-SonarAnalyzerFrame::SonarAnalyzerFrame(QWidget* parent) : QWidget(parent) {}
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <exception>
+#include <functional>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace orvenil {
+namespace {
+
+constexpr int heading_padding = 10;
+constexpr int button_row_padding = 10;
+constexpr int button_side_padding = 5;
+constexpr int toggle_padding = 5;
+constexpr int side_padding = 20;
+constexpr int list_padding = 5;
+constexpr int status_padding_below = 5;
+constexpr int progress_padding_below = 10;
+constexpr int list_lines = 6;
+constexpr std::chrono::milliseconds pause_after_file(10);
+
+const QString ready_text = QStringLiteral("Готово");
+
+// The file list asks for room for six lines and grows with the panel.
+class FileList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+    QSize sizeHint() const override {
+        const int frame = 2 * frameWidth();
+        return {QListWidget::sizeHint().width(), list_lines * fontMetrics().lineSpacing() + frame + 4};
+    }
+};
+
+QPushButton* make_button(const QString& caption, const char* name, const char* role, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setProperty("role", QLatin1String(role));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// A widget in a box of its own with the padding around it.
+QLayout* padded(QWidget* widget, int sides, int above, int below, Qt::Alignment alignment = {}) {
+    auto* box = new QVBoxLayout;
+    box->setContentsMargins(sides, above, sides, below);
+    box->setSpacing(0);
+    box->addWidget(widget, 0, alignment);
+    return box;
+}
+
+// The reason to show for a failure: the operation's own text, or a Russian one where the library's is
+// English and says nothing to the user.
+std::string failure_reason(const std::exception& error) {
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) {
+        return "Недостаточно памяти";
+    }
+    return error.what();
+}
+
+} // namespace
+
+SonarAnalyzerFrame::SonarAnalyzerFrame(QWidget* parent) : QWidget(parent) {
+    build_widgets();
+}
+
+SonarAnalyzerFrame::~SonarAnalyzerFrame() {
+    for (const QPointer<SonarMapWindow>& window : map_windows_) {
+        delete window.data();
+    }
+}
+
+void SonarAnalyzerFrame::build_widgets() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* heading = new QLabel(QStringLiteral("Анализ эхолота: глубина, температура, карта"), this);
+    heading->setObjectName(QStringLiteral("heading"));
+    heading->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
+    layout->addLayout(padded(heading, 0, heading_padding, heading_padding, Qt::AlignHCenter));
+
+    select_button_ = make_button(QStringLiteral("Выбрать GPX"), "select", "primary", this);
+    start_button_ = make_button(QStringLiteral("→ CSV"), "start", "success", this);
+    cancel_button_ = make_button(QStringLiteral("Отмена"), "cancel", "danger", this);
+    plot_button_ = make_button(QStringLiteral("Карта"), "plot", "info", this);
+    cancel_button_->setEnabled(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(button_side_padding, button_row_padding, button_side_padding,
+                                button_row_padding);
+    buttons->setSpacing(2 * button_side_padding);
+    buttons->addStretch(1);
+    for (QPushButton* button : {select_button_, start_button_, cancel_button_, plot_button_}) {
+        buttons->addWidget(button);
+    }
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    toggle_ = new ToggleSwitch(QStringLiteral("Цвет: температура (иначе — глубина)"), this);
+    toggle_->setObjectName(QStringLiteral("use_temp"));
+    toggle_->setChecked(true);
+    layout->addLayout(padded(toggle_, 0, toggle_padding, toggle_padding, Qt::AlignHCenter));
+
+    file_list_ = new FileList(this);
+    file_list_->setObjectName(QStringLiteral("files"));
+    file_list_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addLayout(padded(file_list_, side_padding, list_padding, list_padding), 1);
+
+    status_ = new QLabel(ready_text, this);
+    status_->setObjectName(QStringLiteral("status"));
+    status_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addLayout(padded(status_, side_padding, 0, status_padding_below));
+
+    progress_ = new StripedProgressBar(this);
+    progress_->setObjectName(QStringLiteral("progress"));
+    progress_->setTextVisible(false);
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    layout->addLayout(padded(progress_, side_padding, 0, progress_padding_below));
+
+    connect(select_button_, &QPushButton::clicked, this, &SonarAnalyzerFrame::select);
+    connect(start_button_, &QPushButton::clicked, this, &SonarAnalyzerFrame::start);
+    connect(cancel_button_, &QPushButton::clicked, this, &SonarAnalyzerFrame::cancel);
+    connect(plot_button_, &QPushButton::clicked, this, &SonarAnalyzerFrame::plot);
+}
+
+std::shared_ptr<const SonarTable> SonarAnalyzerFrame::current_table() const {
+    std::lock_guard lock(shared_->table_mutex);
+    return shared_->df;
+}
+
+bool SonarAnalyzerFrame::use_temp() const {
+    return toggle_->isChecked();
+}
+
+std::vector<SonarMapWindow*> SonarAnalyzerFrame::map_windows() const {
+    std::vector<SonarMapWindow*> open;
+    for (const QPointer<SonarMapWindow>& window : map_windows_) {
+        if (!window.isNull()) {
+            open.push_back(window.data());
+        }
+    }
+    return open;
+}
+
+void SonarAnalyzerFrame::select() {
+    const QStringList chosen =
+        dialogs().open_files(this, {{QStringLiteral("GPX files"), QStringLiteral("*.gpx")}});
+    if (chosen.isEmpty()) {
+        return;
+    }
+    files_.clear();
+    QStringList names;
+    for (const QString& path : chosen) {
+        files_.push_back(path_from_qstring(path));
+        names << qstring_from_path(files_.back().filename());
+    }
+    file_list_->clear();
+    file_list_->addItems(names);
+    progress_->setValue(0);
+    set_status(ready_text);
+}
+
+void SonarAnalyzerFrame::start() {
+    if (files_.empty()) {
+        dialogs().warning(this, QStringLiteral("Ошибка"), QStringLiteral("Выберите GPX-файлы!"));
+        return;
+    }
+    shared_->cancel_flag = false;
+    start_button_->setEnabled(false);
+    select_button_->setEnabled(false);
+    cancel_button_->setEnabled(true);
+    set_status(QStringLiteral("Обработка..."));
+    progress_->setMaximum(int(std::min<std::size_t>(files_.size(), std::size_t(INT_MAX))));
+    progress_->setValue(0);
+    Run run{files_, shared_, QPointer<QObject>(this), this};
+    try {
+        // Detached: the worker never keeps the program from ending; it shares nothing with the panel but
+        // `shared_` and reaches the panel only through guarded posts.
+        std::thread([run = std::move(run)] { _process(run); }).detach();
+    } catch (const std::system_error& error) {
+        _reset_ui();
+        dialogs().error(this, QStringLiteral("Ошибка"), QString::fromStdString(error.what()));
+    }
+}
+
+void SonarAnalyzerFrame::cancel() {
+    shared_->cancel_flag = true;
+    set_status(QStringLiteral("Отмена..."));
+}
+
+void SonarAnalyzerFrame::_process(const Run& run) {
+    const auto post = [&run](std::function<void(SonarAnalyzerFrame&)> step) {
+        post_to_ui(run.guard, [frame = run.frame, step = std::move(step)] { step(*frame); });
+    };
+    const std::size_t total = run.files.size();
+    std::vector<SonarFileTable> tables;
+    tables.reserve(total);
+    for (std::size_t i = 0; i < total; ++i) {
+        const std::filesystem::path& file = run.files[i];
+        if (run.shared->cancel_flag) {
+            post([](SonarAnalyzerFrame& frame) { frame._on_cancel(); });
+            return;
+        }
+        const QString status =
+            QStringLiteral("Файл %1/%2: %3")
+                .arg(QString::number(i + 1), QString::number(total), qstring_from_path(file.filename()));
+        post([status](SonarAnalyzerFrame& frame) { frame.set_status(status); });
+        std::string failure;
+        try {
+            tables.push_back(parse_sonar_gpx(file));
+        } catch (const std::exception& error) {
+            failure = failure_reason(error);
+        } catch (...) {
+            failure = "Неизвестная ошибка";
+        }
+        if (!failure.empty()) {
+            post([file, failure](SonarAnalyzerFrame& frame) { frame._on_error(file, failure); });
+            return;
+        }
+        post([value = int(std::min<std::size_t>(i + 1, INT_MAX))](SonarAnalyzerFrame& frame) {
+            frame.progress_->setValue(value);
+        });
+        std::this_thread::sleep_for(pause_after_file);
+    }
+    if (run.shared->cancel_flag) {
+        post([](SonarAnalyzerFrame& frame) { frame._on_cancel(); });
+        return;
+    }
+    auto table = std::make_shared<const SonarTable>(join_sonar_tables(std::move(tables)));
+    {
+        std::lock_guard lock(run.shared->table_mutex);
+        run.shared->df = std::move(table);
+    }
+    post([](SonarAnalyzerFrame& frame) { frame._save_csv(); });
+}
+
+void SonarAnalyzerFrame::_on_error(const std::filesystem::path& file, const std::string& msg) {
+    _reset_ui();
+    dialogs().error(this, QStringLiteral("Ошибка"), QString::fromStdString(sonar_file_error_text(file, msg)));
+}
+
+void SonarAnalyzerFrame::_on_cancel() {
+    _reset_ui();
+    dialogs().information(this, QStringLiteral("Отмена"), QStringLiteral("Обработка прервана."));
+}
+
+void SonarAnalyzerFrame::_save_csv() {
+    const QString name =
+        dialogs().save_file(this, {{QStringLiteral("CSV"), QStringLiteral("*.csv")}}, QStringLiteral(".csv"));
+    const std::shared_ptr<const SonarTable> table = current_table();
+    if (!name.isEmpty() && table) {
+        std::string failure;
+        try {
+            write_sonar_csv(*table, path_from_qstring(name));
+        } catch (const std::exception& error) {
+            failure = failure_reason(error);
+        }
+        if (failure.empty()) {
+            const QString text =
+                QString::fromStdString(sonar_success_text(table->row_count(), files_.size()));
+            set_status(text);
+            dialogs().information(this, QStringLiteral("Успех"), text);
+        } else {
+            dialogs().error(this, QStringLiteral("Ошибка записи"), QString::fromStdString(failure));
+        }
+    }
+    _reset_ui();
+}
+
+void SonarAnalyzerFrame::_reset_ui() {
+    start_button_->setEnabled(true);
+    select_button_->setEnabled(true);
+    cancel_button_->setEnabled(false);
+    set_status(ready_text);
+}
+
+void SonarAnalyzerFrame::set_status(const QString& text) {
+    status_->setText(text);
+}
+
+void SonarAnalyzerFrame::plot() {
+    const std::shared_ptr<const SonarTable> table = current_table();
+    if (!table || table->row_count() == 0) {
+        dialogs().warning(this, QStringLiteral("Ошибка"), QStringLiteral("Сначала обработайте файлы!"));
+        return;
+    }
+    const SonarMapValue kind = use_temp() ? SonarMapValue::temperature : SonarMapValue::depth;
+    SonarMapWindow* window = make_map_window(*table, kind);
+    if (window == nullptr) {
+        dialogs().information(this, QStringLiteral("Информация"),
+                              QStringLiteral("Нет данных ") + map_value_genitive(kind));
+        return;
+    }
+    std::erase_if(map_windows_, [](const QPointer<SonarMapWindow>& open) { return open.isNull(); });
+    map_windows_.emplace_back(window);
+    window->show();
+}
+
+SonarMapWindow* SonarAnalyzerFrame::make_map_window(const SonarTable& table, SonarMapValue kind) {
+    auto data = std::make_shared<const SonarMapData>(sonar_map_data(table, kind));
+    if (data->empty()) {
+        return nullptr;
+    }
+    // A window of its own, not a child of the main window, so it can stand beside or behind it; the panel
+    // closes it when it goes.
+    auto* window = new SonarMapWindow(std::move(data));
+    QSize size = window->sizeHint();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        size = size.boundedTo(screen->availableGeometry().size());
+    }
+    window->resize(size);
+    return window;
+}
 
 } // namespace orvenil

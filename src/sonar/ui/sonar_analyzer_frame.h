@@ -1,14 +1,93 @@
 #pragma once
 
+#include "sonar/core/sonar_map_data.h"
+#include "sonar/core/sonar_table.h"
+
+#include <QPointer>
 #include <QWidget>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
 
 namespace orvenil {
 
-// The panel of the tab "Анализ эхолота".
+class SonarMapWindow;
+class StripedProgressBar;
+class ToggleSwitch;
+
+// The panel of the tab "Анализ эхолота": the user picks sonar GPX files, a background worker reads them one
+// after another and joins their points into one table, which is saved as a CSV file and stays as the
+// current table, from which "Карта" draws the depth or temperature map.
 class SonarAnalyzerFrame : public QWidget {
     Q_OBJECT
 public:
     explicit SonarAnalyzerFrame(QWidget* parent = nullptr);
+    // Closes the map windows the panel opened. A running worker goes on alone and its posts are dropped.
+    ~SonarAnalyzerFrame() override;
+
+    // The chosen files, in dialog order.
+    const std::vector<std::filesystem::path>& files() const { return files_; }
+    // The current table: the one the last run that reached the save step handed over, or none.
+    std::shared_ptr<const SonarTable> current_table() const;
+    // The colour toggle: temperature when on, depth when off.
+    bool use_temp() const;
+    // The map windows opened from this panel that are still open, oldest first.
+    std::vector<SonarMapWindow*> map_windows() const;
+
+    // A new window with the map of a table coloured by the given column, at its figure's size but not yet
+    // shown; "Карта" shows it. Nothing when no row has a finite position and value to draw.
+    static SonarMapWindow* make_map_window(const SonarTable& table, SonarMapValue kind);
+
+public slots:
+    void select();
+    void start();
+    void cancel();
+    void plot();
+
+private:
+    // What the panel shares with its worker. The worker holds a reference of its own, so the panel may be
+    // destroyed while it runs.
+    struct Shared {
+        std::atomic<bool> cancel_flag{false};
+        std::mutex table_mutex;
+        std::shared_ptr<const SonarTable> df; // under table_mutex
+    };
+    // Everything one run of the worker reads, copied on the UI thread when the run starts.
+    struct Run {
+        std::vector<std::filesystem::path> files;
+        std::shared_ptr<Shared> shared;
+        QPointer<QObject> guard;   // the panel, watched on the UI thread
+        SonarAnalyzerFrame* frame; // used only by posted callbacks, after the guard says it lives
+    };
+
+    void build_widgets();
+    static void _process(const Run& run);
+    void _on_error(const std::filesystem::path& file, const std::string& msg);
+    void _on_cancel();
+    void _save_csv();
+    void _reset_ui();
+    void set_status(const QString& text);
+
+    std::vector<std::filesystem::path> files_;
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+    std::vector<QPointer<SonarMapWindow>> map_windows_;
+
+    QPushButton* select_button_ = nullptr;
+    QPushButton* start_button_ = nullptr;
+    QPushButton* cancel_button_ = nullptr;
+    QPushButton* plot_button_ = nullptr;
+    ToggleSwitch* toggle_ = nullptr;
+    QListWidget* file_list_ = nullptr;
+    QLabel* status_ = nullptr;
+    StripedProgressBar* progress_ = nullptr;
 };
 
 } // namespace orvenil
