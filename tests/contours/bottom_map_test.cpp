@@ -1,8 +1,10 @@
 #include "contours/bottom_map.h"
 #include "contours/bowl_lake.h"
+#include "contours/sounding_cloud.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -216,6 +218,33 @@ TEST(BottomMapTest, SpikeAndZeroDepthAreLeftOutAndCounted) {
         const auto row = static_cast<std::size_t>((points[index].lat - grid.south) /
                                                   (grid.north - grid.south) * static_cast<double>(grid.rows));
         EXPECT_NEAR(grid.depth(column, row), lake.depth_at(std::hypot(x, y)), 0.05);
+    }
+}
+
+// The neighbour search counts points into buckets when the soundings cover their extent and sorts them when
+// they are spread thin; a spike must be found either way, and nothing else taken for one.
+TEST(SpikeTest, AnIsolatedSpikeIsFoundInDenseAndSpreadSoundings) {
+    const auto cluster = [](SoundingCloud& cloud, double west, double south, int side) {
+        for (int row = 0; row < side; ++row) {
+            for (int column = 0; column < side; ++column) {
+                cloud.x.push_back(west + 2.0 * column);
+                cloud.y.push_back(south + 2.0 * row);
+                cloud.depth.push_back(5.0 + 0.01 * column);
+            }
+        }
+    };
+    SoundingCloud dense, spread;
+    cluster(dense, 0.0, 0.0, 51);
+    cluster(spread, 0.0, 0.0, 5);
+    cluster(spread, 5000.0, 0.0, 5);
+    cluster(spread, 0.0, 5000.0, 5);
+    for (SoundingCloud* cloud : {&dense, &spread}) {
+        const std::size_t count = cloud->size();
+        cloud->depth[12] = 15.0;
+
+        EXPECT_EQ(drop_spikes(*cloud, nullptr), 1u);
+        EXPECT_EQ(cloud->size(), count - 1);
+        EXPECT_EQ(std::count(cloud->depth.begin(), cloud->depth.end(), 15.0), 0);
     }
 }
 
