@@ -84,16 +84,23 @@ public:
     double depth(std::size_t position) const { return depth_[position]; }
     std::uint32_t index(std::size_t position) const { return indices_[position]; }
 
-    // The points of the 3 x 3 buckets around the bucket with this key, as three runs.
-    std::array<Run, 3> around(std::uint64_t key) const {
+    // The points of the 3 x 3 buckets around the bucket with this key, as three runs. The keys must come in
+    // increasing order, from one set of cursors: the runs then only move forward, so that finding them all
+    // costs one pass over the points.
+    std::array<Run, 3> around(std::uint64_t key, std::array<std::size_t, 3>& cursors) const {
         std::array<Run, 3> runs;
         for (std::uint64_t row = 0; row < 3; ++row) {
             // Keys are shifted by one column and one row, so key - columns_ - 1 never wraps.
             const std::uint64_t first = key - columns_ - 1 + row * columns_;
-            const auto begin = std::lower_bound(keys_.begin(), keys_.end(), first);
-            const auto end = std::lower_bound(begin, keys_.end(), first + 3);
-            runs[row] = {static_cast<std::size_t>(begin - keys_.begin()),
-                         static_cast<std::size_t>(end - keys_.begin())};
+            std::size_t& begin = cursors[row];
+            while (begin < keys_.size() && keys_[begin] < first) {
+                ++begin;
+            }
+            std::size_t end = begin;
+            while (end < keys_.size() && keys_[end] < first + 3) {
+                ++end;
+            }
+            runs[row] = {begin, end};
         }
         return runs;
     }
@@ -278,8 +285,9 @@ std::size_t drop_spikes(SoundingCloud& cloud, const std::atomic<bool>* cancel) {
     std::vector<std::pair<double, double>> candidates;
     std::vector<double> depths;
     std::size_t spikes = 0;
+    std::array<std::size_t, 3> cursors{};
     for (std::size_t bucket = 0; bucket < buckets.size();) {
-        const auto runs = buckets.around(buckets.key(bucket));
+        const auto runs = buckets.around(buckets.key(bucket), cursors);
         std::size_t position = bucket;
         for (; position < buckets.size() && buckets.key(position) == buckets.key(bucket); ++position) {
             if ((position + 1) % cancel_check_every == 0 && gdal_support::is_cancelled(cancel)) {
