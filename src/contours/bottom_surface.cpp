@@ -17,8 +17,9 @@ namespace {
 
 // Depths closer than this count as equal: a sounder resolves centimetres at best.
 constexpr double flat_tolerance_m = 0.001;
-// Merging never widens beyond this share of the largest gap (see merge_close_points).
-constexpr double largest_merge_share_of_gap = 1.0 / 3.0;
+// Merging never widens beyond this share of the largest gap (see merge_close_points): places of diagonal
+// neighbours then lie some 0.7 gaps apart, which leaves room for means off their squares' centres.
+constexpr double largest_merge_share_of_gap = 0.5;
 // Places all within this distance of one straight line span no area worth a surface.
 constexpr double one_line_tolerance_m = 0.5;
 

@@ -365,14 +365,31 @@ TEST(BottomMapTest, MergingBoundsTheTriangulationButNeverBlanksTheSurface) {
             << level;
     }
 
-    // With the usual gap the squares stop at a third of it, above the bound, and the rings stay whole.
+    // With the usual gap the squares stop at half of it, above the bound: no cell inside the tracks is left
+    // blank and the rings stay whole.
     settings.largest_gap_m = 50.0;
     settings.max_surface_points = 100;
     const BottomMap bounded = make_bottom_map(one_file(points), settings);
-    EXPECT_NEAR(bounded.surface.counts.merge_size_m, 50.0 / 3.0, 1e-9);
+    ASSERT_EQ(bounded.surface.status, SurfaceStatus::built);
+    EXPECT_NEAR(bounded.surface.counts.merge_size_m, 50.0 / 2.0, 1e-9);
     EXPECT_GT(bounded.surface.counts.merged, 1000u);
+    const DepthGrid& grid = bounded.surface.grid;
+    std::size_t inside = 0, blank = 0;
+    for (std::size_t row = 0; row < grid.rows; ++row) {
+        for (std::size_t column = 0; column < grid.columns; ++column) {
+            const GeoPoint centre = cell_centre(grid, column, row);
+            if (lake.frame.distance_from_centre(centre.lon, centre.lat) < 0.9 * lake.radius_m) {
+                ++inside;
+                blank += std::isnan(grid.depth(column, row)) ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(inside, 100'000u);
+    EXPECT_EQ(blank, 0u);
     for (double level : inner_levels(lake, bounded.isobaths)) {
-        EXPECT_EQ(lines_at(bounded.isobaths, level).size(), 1u) << level;
+        const auto lines = lines_at(bounded.isobaths, level);
+        ASSERT_EQ(lines.size(), 1u) << level;
+        EXPECT_TRUE(lines[0]->closed()) << level;
     }
 }
 
