@@ -1,6 +1,7 @@
 // Times of the lake-bottom surface and its isobaths for a generated lake sounded along boat tracks, at the
 // sizes the map window must handle: prints "contours N points: surface S ms, lines L ms" for each, the best
-// of three runs (wall clock), with the processor time and the machine's load beside it.
+// of three runs (wall clock), with the best processor time (user + system, all threads) and the machine's
+// load beside it.
 
 #include "contours/bottom_map.h"
 
@@ -9,11 +10,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace orvenil::bench {
 namespace {
@@ -22,7 +24,14 @@ constexpr double lake_radius_m = 2500.0;
 constexpr double track_spacing_m = 20.0;
 constexpr double centre_lat = 56.0;
 constexpr double centre_lon = 37.5;
-constexpr int runs = 3;
+constexpr double metres_per_degree = 111'320.0;
+// The map window asks for a cell of about two screen pixels at the full view: a window some ten inches wide
+// (about a thousand pixels) gives some 500 cells across, so the bench asks for that many.
+constexpr std::size_t window_cells_across = 500;
+
+double metres_per_lon_degree() {
+    return metres_per_degree * std::cos(centre_lat * std::numbers::pi / 180.0);
+}
 
 // splitmix64: the same jitter with every compiler.
 class SplitMix64 {
@@ -54,8 +63,6 @@ double bottom_depth(double x, double y) {
 std::vector<PointRecord> sounded_lake(std::size_t count) {
     const double track_length = std::numbers::pi * lake_radius_m * lake_radius_m / track_spacing_m;
     const double point_spacing = track_length / static_cast<double>(count);
-    const double metres_per_degree = 111'320.0;
-    const double metres_per_lon_degree = metres_per_degree * std::cos(centre_lat * std::numbers::pi / 180.0);
     SplitMix64 random(0x1a4e'b077'0);
     std::vector<PointRecord> points;
     points.reserve(count + count / 50);
@@ -66,19 +73,63 @@ std::vector<PointRecord> sounded_lake(std::size_t count) {
             const double py = y + 0.5 * random.symmetric();
             const double depth = bottom_depth(px, py) + 0.05 * random.symmetric();
             points.push_back(PointRecord::read("trkpt", centre_lat + py / metres_per_degree,
-                                               centre_lon + px / metres_per_lon_degree, depth, std::nullopt,
+                                               centre_lon + px / metres_per_lon_degree(), depth, std::nullopt,
                                                "trkpt"));
         }
     }
     return points;
 }
 
+// How far the surface strays from the generated bottom, over the cells whose centre lies within 95 % of the
+// lake's radius: what merging close points costs in detail. Blank cells there count apart.
+struct Accuracy {
+    double root_mean_square_m = 0.0;
+    double largest_m = 0.0;
+    std::size_t blank = 0;
+    std::size_t cells = 0;
+};
+
+Accuracy accuracy_of(const DepthGrid& grid) {
+    Accuracy accuracy;
+    double sum_of_squares = 0.0;
+    std::size_t filled = 0;
+    for (std::size_t row = 0; row < grid.rows; ++row) {
+        const double lat =
+            grid.south + (static_cast<double>(row) + 0.5) * (grid.north - grid.south) / grid.rows;
+        const double y = (lat - centre_lat) * metres_per_degree;
+        for (std::size_t column = 0; column < grid.columns; ++column) {
+            const double lon =
+                grid.west + (static_cast<double>(column) + 0.5) * (grid.east - grid.west) / grid.columns;
+            const double x = (lon - centre_lon) * metres_per_lon_degree();
+            if (std::hypot(x, y) > 0.95 * lake_radius_m) {
+                continue;
+            }
+            ++accuracy.cells;
+            const float depth = grid.depth(column, row);
+            if (std::isnan(depth)) {
+                ++accuracy.blank;
+                continue;
+            }
+            const double error = std::abs(depth - bottom_depth(x, y));
+            sum_of_squares += error * error;
+            accuracy.largest_m = std::max(accuracy.largest_m, error);
+            ++filled;
+        }
+    }
+    accuracy.root_mean_square_m = filled > 0 ? std::sqrt(sum_of_squares / static_cast<double>(filled)) : 0.0;
+    return accuracy;
+}
+
 double milliseconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// User and system time of the whole process, all threads.
 double processor_milliseconds() {
-    return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& time) { return time.tv_sec * 1000.0 + time.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 std::string load_average() {
@@ -88,14 +139,27 @@ std::string load_average() {
     return one.empty() ? "unknown" : one + " / " + five + " (1 / 5 min)";
 }
 
+// The best of the runs, wall clock and processor time each on its own: on a loaded machine the run that
+// waited least for a core is not always the one that worked least.
 struct Timing {
     double surface_ms = 1e300;
     double lines_ms = 1e300;
-    double surface_processor_ms = 0;
-    double lines_processor_ms = 0;
+    double surface_processor_ms = 1e300;
+    double lines_processor_ms = 1e300;
+
+    void keep_best(const Timing& run) {
+        if (run.surface_ms + run.lines_ms < surface_ms + lines_ms) {
+            surface_ms = run.surface_ms;
+            lines_ms = run.lines_ms;
+        }
+        if (run.surface_processor_ms + run.lines_processor_ms < surface_processor_ms + lines_processor_ms) {
+            surface_processor_ms = run.surface_processor_ms;
+            lines_processor_ms = run.lines_processor_ms;
+        }
+    }
 };
 
-void measure(std::size_t count, const BottomSettings& settings) {
+void measure(std::size_t count, const BottomSettings& settings, int runs) {
     const std::vector<PointRecord> points = sounded_lake(count);
     const std::vector<SoundingFile> files = {{"lake.gpx", points}};
     Timing best;
@@ -110,10 +174,8 @@ void measure(std::size_t count, const BottomSettings& settings) {
         const auto middle = std::chrono::steady_clock::now();
         isobaths = trace_isobaths(surface, settings.interval_m);
         const double lines_ms = milliseconds_since(middle);
-        if (surface_ms + lines_ms < best.surface_ms + best.lines_ms) {
-            best = {surface_ms, lines_ms, processor_middle - processor_start,
-                    processor_milliseconds() - processor_middle};
-        }
+        best.keep_best({surface_ms, lines_ms, processor_middle - processor_start,
+                        processor_milliseconds() - processor_middle});
     }
     if (surface.status != SurfaceStatus::built) {
         std::printf("contours %zu points: no surface: %s\n", points.size(), surface.message.c_str());
@@ -126,21 +188,42 @@ void measure(std::size_t count, const BottomSettings& settings) {
                 best.surface_processor_ms, best.lines_processor_ms, surface.counts.merged,
                 surface.counts.merge_size_m, surface.grid.columns, surface.grid.rows,
                 surface.grid.cell_size_m, isobaths.lines.size(), isobath_label(isobaths.interval_m).c_str());
+    const Accuracy accuracy = accuracy_of(surface.grid);
+    std::printf("    against the generated bottom: %.3f m root mean square, %.2f m at most; %zu of %zu cells "
+                "inside the lake blank\n",
+                accuracy.root_mean_square_m, accuracy.largest_m, accuracy.blank, accuracy.cells);
 }
 
 } // namespace
 } // namespace orvenil::bench
 
-// An optional argument sets the bound on triangulated places, to weigh detail against time.
+// Options, for profiling one size or weighing detail against time: --points N (repeatable), --runs R,
+// --cells-across C, --max-surface-points P.
 int main(int argc, char** argv) {
     orvenil::BottomSettings settings;
-    if (argc > 1) {
-        settings.max_surface_points = std::stoul(argv[1]);
+    settings.cells_across = orvenil::bench::window_cells_across;
+    std::vector<std::size_t> counts;
+    int runs = 3;
+    for (int index = 1; index + 1 < argc; index += 2) {
+        const std::string option = argv[index];
+        const std::size_t value = std::stoul(argv[index + 1]);
+        if (option == "--points") {
+            counts.push_back(value);
+        } else if (option == "--runs") {
+            runs = static_cast<int>(value);
+        } else if (option == "--cells-across") {
+            settings.cells_across = value;
+        } else if (option == "--max-surface-points") {
+            settings.max_surface_points = value;
+        }
     }
-    std::printf("(best of %d runs; load average before: %s)\n", orvenil::bench::runs,
-                orvenil::bench::load_average().c_str());
-    orvenil::bench::measure(1'000'000, settings);
-    orvenil::bench::measure(100'000, settings);
+    if (counts.empty()) {
+        counts = {1'000'000, 100'000};
+    }
+    std::printf("(best of %d runs; load average before: %s)\n", runs, orvenil::bench::load_average().c_str());
+    for (std::size_t count : counts) {
+        orvenil::bench::measure(count, settings, runs);
+    }
     std::printf(
         "(load average after: %s; targets: 1000000 points within 3000 ms together, 100000 within 500 ms)\n",
         orvenil::bench::load_average().c_str());

@@ -1,17 +1,14 @@
 #include "contours/bottom_surface.h"
 
 #include "contours/contour_messages.h"
-#include "contours/gap_mask.h"
 #include "contours/gdal_support.h"
 #include "contours/local_projection.h"
 #include "contours/point_merging.h"
 #include "contours/sounding_cloud.h"
-
-#include <gdal_alg.h>
+#include "contours/triangulated_grid.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 namespace orvenil {
@@ -20,8 +17,9 @@ namespace {
 
 // Depths closer than this count as equal: a sounder resolves centimetres at best.
 constexpr double flat_tolerance_m = 0.001;
-// Merging never widens beyond this share of the largest gap (see merge_close_points).
-constexpr double largest_merge_share_of_gap = 1.0 / 3.0;
+// Merging never widens beyond this share of the largest gap (see merge_close_points): places of diagonal
+// neighbours then lie some 0.7 gaps apart, which leaves room for means off their squares' centres.
+constexpr double largest_merge_share_of_gap = 0.5;
 // Places all within this distance of one straight line span no area worth a surface.
 constexpr double one_line_tolerance_m = 0.5;
 
@@ -101,30 +99,6 @@ bool on_one_line(const SoundingCloud& points) {
     return true;
 }
 
-// GDAL's linear grid: the depths interpolated over its Delaunay triangulation, NaN outside the hull.
-bool grid_linearly(const SoundingCloud& points, const MetricGrid& grid, std::vector<float>& cells,
-                   const std::atomic<bool>* cancel) {
-    GDALGridLinearOptions options{};
-    options.nSizeOfStructure = sizeof(options);
-    options.dfRadius = 0.0;
-    options.dfNoDataValue = std::numeric_limits<double>::quiet_NaN();
-    cells.assign(grid.columns * grid.rows, 0.0F);
-    gdal_support::QuietErrors quiet;
-    const CPLErr result = GDALGridCreate(
-        GGA_Linear, &options, static_cast<GUInt32>(points.size()), points.x.data(), points.y.data(),
-        points.depth.data(), grid.west_m, grid.west_m + static_cast<double>(grid.columns) * grid.cell_m,
-        grid.south_m, grid.south_m + static_cast<double>(grid.rows) * grid.cell_m,
-        static_cast<GUInt32>(grid.columns), static_cast<GUInt32>(grid.rows), GDT_Float32, cells.data(),
-        gdal_support::progress_until_cancelled, const_cast<std::atomic<bool>*>(cancel));
-    if (result == CE_None) {
-        return true;
-    }
-    if (gdal_support::is_cancelled(cancel)) {
-        return false;
-    }
-    gdal_support::QuietErrors::throw_last("GDAL: не удалось построить сетку глубин");
-}
-
 DepthGrid depth_grid(const MetricGrid& grid, std::vector<float> cells, const LocalProjection& projection) {
     DepthGrid result;
     result.columns = grid.columns;
@@ -183,8 +157,7 @@ BottomSurface surface_from(SoundingCloud& cloud, const BottomSettings& settings,
         return stopped(SurfaceStatus::flat, flat_bottom_text(*shallowest), counts);
     }
     std::vector<float> cells;
-    if (!grid_linearly(merged.points, grid, cells, cancel) ||
-        !blank_wide_triangles(merged.points, settings.largest_gap_m, grid, cells, cancel)) {
+    if (!grid_over_triangles(merged.points, settings.largest_gap_m, grid, cells, cancel)) {
         return cancelled(counts);
     }
     if (std::all_of(cells.begin(), cells.end(), [](float depth) { return std::isnan(depth); })) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The depth surface of a lake: depths interpolated linearly over a Delaunay triangulation of the soundings
-// (GDAL's linear grid), in a local metric frame, blank where nobody measured.
+// (GDAL's), in a local metric frame, blank where nobody measured.
 
 #include "contours/soundings.h"
 

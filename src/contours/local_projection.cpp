@@ -4,9 +4,8 @@
 
 #include <ogr_spatialref.h>
 
-#include <algorithm>
 #include <cstddef>
-#include <utility>
+#include <memory>
 
 namespace orvenil {
 
@@ -44,21 +43,46 @@ TransformHandle make_transform(const OGRSpatialReference& from, const OGRSpatial
     return transform;
 }
 
-void transform_in_place(OGRCoordinateTransformation& transform, std::span<double> x, std::span<double> y) {
-    // OSR takes an int count: go in slices so that any size works.
-    constexpr std::size_t slice = 1 << 20;
-    for (std::size_t start = 0; start < x.size(); start += slice) {
-        const std::size_t count = std::min(slice, x.size() - start);
-        transform.Transform(static_cast<int>(count), x.data() + start, y.data() + start, nullptr);
+// The projection is linear in longitude and latitude, so three points give it whole.
+LocalProjection::Affine affine_of(OGRCoordinateTransformation& transform, double lon, double lat) {
+    const double step_lat = lat < 89.0 ? 1.0 : -1.0;
+    double x[3] = {lon, lon + 1.0, lon};
+    double y[3] = {lat, lat, lat + step_lat};
+    if (!transform.Transform(3, x, y, nullptr)) {
+        gdal_support::QuietErrors::throw_last("OSR: не удалось построить местную проекцию");
+    }
+    LocalProjection::Affine affine{};
+    affine.xx = x[1] - x[0];
+    affine.yx = y[1] - y[0];
+    affine.xy = (x[2] - x[0]) / step_lat;
+    affine.yy = (y[2] - y[0]) / step_lat;
+    affine.offset_x = x[0] - affine.xx * lon - affine.xy * lat;
+    affine.offset_y = y[0] - affine.yx * lon - affine.yy * lat;
+    return affine;
+}
+
+LocalProjection::Affine inverse_of(const LocalProjection::Affine& forward) {
+    const double determinant = forward.xx * forward.yy - forward.xy * forward.yx;
+    LocalProjection::Affine inverse{};
+    inverse.xx = forward.yy / determinant;
+    inverse.xy = -forward.xy / determinant;
+    inverse.yx = -forward.yx / determinant;
+    inverse.yy = forward.xx / determinant;
+    inverse.offset_x = -(inverse.xx * forward.offset_x + inverse.xy * forward.offset_y);
+    inverse.offset_y = -(inverse.yx * forward.offset_x + inverse.yy * forward.offset_y);
+    return inverse;
+}
+
+void apply(const LocalProjection::Affine& affine, std::span<double> x, std::span<double> y) {
+    for (std::size_t index = 0; index < x.size(); ++index) {
+        const double from_x = x[index];
+        const double from_y = y[index];
+        x[index] = affine.offset_x + affine.xx * from_x + affine.xy * from_y;
+        y[index] = affine.offset_y + affine.yx * from_x + affine.yy * from_y;
     }
 }
 
 } // namespace
-
-struct LocalProjection::Transforms {
-    TransformHandle to_metres;
-    TransformHandle to_degrees;
-};
 
 LocalProjection::LocalProjection(double centre_lon, double centre_lat)
     : centre_lon_(centre_lon), centre_lat_(centre_lat) {
@@ -66,20 +90,16 @@ LocalProjection::LocalProjection(double centre_lon, double centre_lat)
     gdal_support::QuietErrors quiet;
     const OGRSpatialReference wgs84 = wgs84_lon_lat();
     const OGRSpatialReference local = local_equirectangular(centre_lon, centre_lat);
-    transforms_ =
-        std::make_unique<Transforms>(Transforms{make_transform(wgs84, local), make_transform(local, wgs84)});
+    to_metres_ = affine_of(*make_transform(wgs84, local), centre_lon, centre_lat);
+    to_degrees_ = inverse_of(to_metres_);
 }
 
-LocalProjection::~LocalProjection() = default;
-LocalProjection::LocalProjection(LocalProjection&&) noexcept = default;
-LocalProjection& LocalProjection::operator=(LocalProjection&&) noexcept = default;
-
 void LocalProjection::to_metres(std::span<double> x, std::span<double> y) const {
-    transform_in_place(*transforms_->to_metres, x, y);
+    apply(to_metres_, x, y);
 }
 
 void LocalProjection::to_degrees(std::span<double> x, std::span<double> y) const {
-    transform_in_place(*transforms_->to_degrees, x, y);
+    apply(to_degrees_, x, y);
 }
 
 } // namespace orvenil

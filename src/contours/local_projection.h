@@ -4,7 +4,6 @@
 // of the data, so that distances in it are metres wherever the lake lies, and metres are a linear function of
 // degrees (a grid regular in one is regular in the other).
 
-#include <memory>
 #include <span>
 
 namespace orvenil {
@@ -13,9 +12,6 @@ class LocalProjection {
 public:
     // Throws gdal_support::GdalFailure when OSR cannot make the transformation.
     LocalProjection(double centre_lon, double centre_lat);
-    ~LocalProjection();
-    LocalProjection(LocalProjection&&) noexcept;
-    LocalProjection& operator=(LocalProjection&&) noexcept;
 
     double centre_lon() const { return centre_lon_; }
     double centre_lat() const { return centre_lat_; }
@@ -24,12 +20,19 @@ public:
     void to_metres(std::span<double> x, std::span<double> y) const;
     void to_degrees(std::span<double> x, std::span<double> y) const;
 
-private:
-    struct Transforms;
+    // x' = offset_x + xx x + xy y, y' = offset_y + yx x + yy y.
+    struct Affine {
+        double offset_x, xx, xy;
+        double offset_y, yx, yy;
+    };
 
+private:
     double centre_lon_;
     double centre_lat_;
-    std::unique_ptr<Transforms> transforms_;
+    // OSR's projection read off as the linear map it is: a million points cost OSR a third of a second, the
+    // map a millisecond.
+    Affine to_metres_;
+    Affine to_degrees_;
 };
 
 } // namespace orvenil

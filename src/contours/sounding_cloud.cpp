@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <numbers>
 #include <utility>
@@ -42,74 +43,104 @@ double median_of(std::vector<double>& values) {
 }
 
 // The points sorted into square buckets of spike_radius_m, so that a point's neighbours within that radius
-// are in the 3 x 3 buckets around its own. The points of one bucket share those buckets, so they are visited
-// bucket by bucket and the three rows of neighbours are looked up once per bucket.
+// are in the 3 x 3 buckets around its own. The points are copied in bucket order, so that the buckets of one
+// row of three are one run of consecutive points, and visited bucket by bucket, so that the three runs of
+// neighbours are looked up once per bucket.
 class NeighbourBuckets {
 public:
-    struct Entry {
-        std::uint64_t key;
-        std::uint32_t index;
-        bool operator<(const Entry& other) const {
-            return key < other.key || (key == other.key && index < other.index);
-        }
-    };
-    using Iterator = std::vector<Entry>::const_iterator;
-    struct Range {
-        Iterator begin;
-        Iterator end;
+    struct Run {
+        std::size_t begin;
+        std::size_t end;
     };
 
-    explicit NeighbourBuckets(const SoundingCloud& cloud) : cloud_(cloud) {
+    explicit NeighbourBuckets(const SoundingCloud& cloud) {
         origin_x_ = *std::min_element(cloud.x.begin(), cloud.x.end());
         origin_y_ = *std::min_element(cloud.y.begin(), cloud.y.end());
         columns_ = column_of(*std::max_element(cloud.x.begin(), cloud.x.end())) + 3;
-        entries_.reserve(cloud.size());
+        const std::uint64_t rows = row_of(*std::max_element(cloud.y.begin(), cloud.y.end())) + 3;
+        std::vector<std::uint64_t> point_keys(cloud.size());
         for (std::size_t index = 0; index < cloud.size(); ++index) {
-            entries_.push_back({key_of(column_of(cloud.x[index]), row_of(cloud.y[index])),
-                                static_cast<std::uint32_t>(index)});
+            point_keys[index] = key_of(column_of(cloud.x[index]), row_of(cloud.y[index]));
         }
-        std::sort(entries_.begin(), entries_.end());
+        const std::vector<std::uint32_t> order =
+            rows * columns_ <= counting_sort_buckets_per_point * cloud.size()
+                ? counted_order(point_keys, rows * columns_)
+                : sorted_order(point_keys);
+        keys_.reserve(order.size());
+        x_.reserve(order.size());
+        y_.reserve(order.size());
+        depth_.reserve(order.size());
+        for (std::uint32_t index : order) {
+            keys_.push_back(point_keys[index]);
+            x_.push_back(cloud.x[index]);
+            y_.push_back(cloud.y[index]);
+            depth_.push_back(cloud.depth[index]);
+        }
+        indices_ = order;
     }
 
-    const std::vector<Entry>& entries() const { return entries_; }
+    std::size_t size() const { return keys_.size(); }
+    std::uint64_t key(std::size_t position) const { return keys_[position]; }
+    double depth(std::size_t position) const { return depth_[position]; }
+    std::uint32_t index(std::size_t position) const { return indices_[position]; }
 
-    // The entries of the 3 x 3 buckets around the bucket with this key, as three runs of consecutive keys.
-    std::array<Range, 3> around(std::uint64_t key) const {
-        std::array<Range, 3> rows;
+    // The points of the 3 x 3 buckets around the bucket with this key, as three runs. The keys must come in
+    // increasing order, from one set of cursors: the runs then only move forward, so that finding them all
+    // costs one pass over the points.
+    std::array<Run, 3> around(std::uint64_t key, std::array<std::size_t, 3>& cursors) const {
+        std::array<Run, 3> runs;
         for (std::uint64_t row = 0; row < 3; ++row) {
             // Keys are shifted by one column and one row, so key - columns_ - 1 never wraps.
             const std::uint64_t first = key - columns_ - 1 + row * columns_;
-            const Iterator begin = std::lower_bound(entries_.begin(), entries_.end(), Entry{first, 0});
-            const Iterator end = std::lower_bound(begin, entries_.end(), Entry{first + 3, 0});
-            rows[row] = {begin, end};
+            std::size_t& begin = cursors[row];
+            while (begin < keys_.size() && keys_[begin] < first) {
+                ++begin;
+            }
+            std::size_t end = begin;
+            while (end < keys_.size() && keys_[end] < first + 3) {
+                ++end;
+            }
+            runs[row] = {begin, end};
         }
-        return rows;
+        return runs;
     }
 
-    // The depths of the nearest neighbours of a point (at most spike_neighbours, within the radius).
-    void nearest_depths(std::size_t index, const std::array<Range, 3>& rows,
+    // The depths of the nearest neighbours of the point at this position (at most spike_neighbours, within
+    // the radius; of equally near ones the shallower), in no order. Candidates are gathered without
+    // branching on the distance, which no processor can predict here.
+    void nearest_depths(std::size_t position, const std::array<Run, 3>& runs,
                         std::vector<std::pair<double, double>>& candidates,
                         std::vector<double>& depths) const {
-        candidates.clear();
-        const double x = cloud_.x[index];
-        const double y = cloud_.y[index];
-        for (const Range& row : rows) {
-            for (Iterator entry = row.begin; entry != row.end; ++entry) {
-                const double dx = cloud_.x[entry->index] - x;
-                const double dy = cloud_.y[entry->index] - y;
+        const std::size_t most =
+            (runs[0].end - runs[0].begin) + (runs[1].end - runs[1].begin) + (runs[2].end - runs[2].begin);
+        if (candidates.size() < most) {
+            candidates.resize(most);
+        }
+        const double x = x_[position];
+        const double y = y_[position];
+        std::size_t count = 0;
+        for (const Run& run : runs) {
+            for (std::size_t other = run.begin; other < run.end; ++other) {
+                const double dx = x_[other] - x;
+                const double dy = y_[other] - y;
                 const double squared = dx * dx + dy * dy;
-                if (entry->index != index && squared <= spike_radius_m * spike_radius_m) {
-                    candidates.emplace_back(squared, cloud_.depth[entry->index]);
-                }
+                candidates[count] = {squared, depth_[other]};
+                count += (squared <= spike_radius_m * spike_radius_m) & (other != position);
             }
         }
-        if (candidates.size() > spike_neighbours) {
-            std::nth_element(candidates.begin(), candidates.begin() + spike_neighbours, candidates.end());
-            candidates.resize(spike_neighbours);
+        if (count > spike_neighbours) {
+            // Nearest first, then shallowest; spelt out, as pair's own ordering goes through a three-way
+            // comparison of doubles that costs several times as much.
+            std::nth_element(candidates.begin(), candidates.begin() + spike_neighbours,
+                             candidates.begin() + static_cast<std::ptrdiff_t>(count),
+                             [](const std::pair<double, double>& a, const std::pair<double, double>& b) {
+                                 return a.first < b.first || (a.first == b.first && a.second < b.second);
+                             });
+            count = spike_neighbours;
         }
         depths.clear();
-        for (const auto& candidate : candidates) {
-            depths.push_back(candidate.second);
+        for (std::size_t slot = 0; slot < count; ++slot) {
+            depths.push_back(candidates[slot].second);
         }
     }
 
@@ -122,18 +153,58 @@ private:
     }
     std::uint64_t key_of(std::uint64_t column, std::uint64_t row) const { return row * columns_ + column; }
 
-    const SoundingCloud& cloud_;
+    // The points' indices by bucket: counted into place when there are not many more buckets than points
+    // (a lake sounded all over), sorted otherwise (points spread thin over a large extent). The order within
+    // a bucket does not matter: a point's neighbours are chosen by distance and depth.
+    static constexpr std::uint64_t counting_sort_buckets_per_point = 4;
+
+    static std::vector<std::uint32_t> counted_order(const std::vector<std::uint64_t>& keys,
+                                                    std::uint64_t buckets) {
+        std::vector<std::uint32_t> starts(buckets + 1, 0);
+        for (std::uint64_t key : keys) {
+            ++starts[key + 1];
+        }
+        for (std::size_t bucket = 1; bucket < starts.size(); ++bucket) {
+            starts[bucket] += starts[bucket - 1];
+        }
+        std::vector<std::uint32_t> order(keys.size());
+        for (std::size_t index = 0; index < keys.size(); ++index) {
+            order[starts[keys[index]]++] = static_cast<std::uint32_t>(index);
+        }
+        return order;
+    }
+
+    static std::vector<std::uint32_t> sorted_order(const std::vector<std::uint64_t>& keys) {
+        std::vector<std::uint32_t> order(keys.size());
+        for (std::size_t index = 0; index < keys.size(); ++index) {
+            order[index] = static_cast<std::uint32_t>(index);
+        }
+        std::sort(order.begin(), order.end(),
+                  [&keys](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+        return order;
+    }
+
     double origin_x_ = 0.0;
     double origin_y_ = 0.0;
     std::uint64_t columns_ = 0;
-    std::vector<Entry> entries_;
+    // In bucket order.
+    std::vector<std::uint64_t> keys_;
+    std::vector<double> x_;
+    std::vector<double> y_;
+    std::vector<double> depth_;
+    std::vector<std::uint32_t> indices_;
 };
 
 bool is_spike(double depth, std::vector<double>& neighbour_depths) {
-    if (neighbour_depths.size() < spike_least_neighbours) {
+    const std::size_t count = neighbour_depths.size();
+    if (count < spike_least_neighbours) {
         return false;
     }
-    const double median = median_of(neighbour_depths);
+    // A handful of depths: sorting them is the quickest way to their median.
+    std::sort(neighbour_depths.begin(), neighbour_depths.end());
+    const double median = count % 2 == 1
+                              ? neighbour_depths[count / 2]
+                              : (neighbour_depths[count / 2 - 1] + neighbour_depths[count / 2]) / 2.0;
     return median > 0.0 && std::abs(depth - median) > median / 2.0;
 }
 
@@ -210,26 +281,25 @@ std::size_t drop_spikes(SoundingCloud& cloud, const std::atomic<bool>* cancel) {
         return 0;
     }
     const NeighbourBuckets buckets(cloud);
-    const auto& entries = buckets.entries();
     std::vector<char> kept(cloud.size(), 1);
     std::vector<std::pair<double, double>> candidates;
     std::vector<double> depths;
     std::size_t spikes = 0;
-    std::size_t visited = 0;
-    for (auto bucket = entries.begin(); bucket != entries.end();) {
-        const auto rows = buckets.around(bucket->key);
-        auto entry = bucket;
-        for (; entry != entries.end() && entry->key == bucket->key; ++entry) {
-            if (++visited % cancel_check_every == 0 && gdal_support::is_cancelled(cancel)) {
+    std::array<std::size_t, 3> cursors{};
+    for (std::size_t bucket = 0; bucket < buckets.size();) {
+        const auto runs = buckets.around(buckets.key(bucket), cursors);
+        std::size_t position = bucket;
+        for (; position < buckets.size() && buckets.key(position) == buckets.key(bucket); ++position) {
+            if ((position + 1) % cancel_check_every == 0 && gdal_support::is_cancelled(cancel)) {
                 return 0;
             }
-            buckets.nearest_depths(entry->index, rows, candidates, depths);
-            if (is_spike(cloud.depth[entry->index], depths)) {
-                kept[entry->index] = 0;
+            buckets.nearest_depths(position, runs, candidates, depths);
+            if (is_spike(buckets.depth(position), depths)) {
+                kept[buckets.index(position)] = 0;
                 ++spikes;
             }
         }
-        bucket = entry;
+        bucket = position;
     }
     if (spikes > 0) {
         cloud.keep(kept);

@@ -39,9 +39,9 @@ struct BottomSettings {
     std::size_t cells_across = 1000;
     // Neither side of the grid gets more cells than this; larger cells are taken instead.
     std::size_t max_grid_side = 2000;
-    // The triangulation costs about 16 microseconds per point here, and is made twice. Points closer together
-    // than a grid cell are merged into one (their mean place and depth); when more than this many remain, the
-    // merging square grows until they fit, but never beyond a third of the largest gap (detail before time).
+    // The triangulation costs 11 to 14 microseconds per place here. Points closer together than a grid cell
+    // are merged into one (their mean place and depth); when more than this many remain, the merging square
+    // grows until they fit, but never beyond half the largest gap (see merge_close_points).
     std::size_t max_surface_points = 30'000;
 };
 

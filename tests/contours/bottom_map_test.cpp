@@ -1,8 +1,10 @@
 #include "contours/bottom_map.h"
 #include "contours/bowl_lake.h"
+#include "contours/sounding_cloud.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -219,6 +221,33 @@ TEST(BottomMapTest, SpikeAndZeroDepthAreLeftOutAndCounted) {
     }
 }
 
+// The neighbour search counts points into buckets when the soundings cover their extent and sorts them when
+// they are spread thin; a spike must be found either way, and nothing else taken for one.
+TEST(SpikeTest, AnIsolatedSpikeIsFoundInDenseAndSpreadSoundings) {
+    const auto cluster = [](SoundingCloud& cloud, double west, double south, int side) {
+        for (int row = 0; row < side; ++row) {
+            for (int column = 0; column < side; ++column) {
+                cloud.x.push_back(west + 2.0 * column);
+                cloud.y.push_back(south + 2.0 * row);
+                cloud.depth.push_back(5.0 + 0.01 * column);
+            }
+        }
+    };
+    SoundingCloud dense, spread;
+    cluster(dense, 0.0, 0.0, 51);
+    cluster(spread, 0.0, 0.0, 5);
+    cluster(spread, 5000.0, 0.0, 5);
+    cluster(spread, 0.0, 5000.0, 5);
+    for (SoundingCloud* cloud : {&dense, &spread}) {
+        const std::size_t count = cloud->size();
+        cloud->depth[12] = 15.0;
+
+        EXPECT_EQ(drop_spikes(*cloud, nullptr), 1u);
+        EXPECT_EQ(cloud->size(), count - 1);
+        EXPECT_EQ(std::count(cloud->depth.begin(), cloud->depth.end(), 15.0), 0);
+    }
+}
+
 TEST(BottomMapTest, HopelessInputsGiveAClearMessageAndNoLines) {
     const LakeFrame frame;
     const auto point = [&](double x, double y, std::optional<double> depth) {
@@ -336,14 +365,31 @@ TEST(BottomMapTest, MergingBoundsTheTriangulationButNeverBlanksTheSurface) {
             << level;
     }
 
-    // With the usual gap the squares stop at a third of it, above the bound, and the rings stay whole.
+    // With the usual gap the squares stop at half of it, above the bound: no cell inside the tracks is left
+    // blank and the rings stay whole.
     settings.largest_gap_m = 50.0;
     settings.max_surface_points = 100;
     const BottomMap bounded = make_bottom_map(one_file(points), settings);
-    EXPECT_NEAR(bounded.surface.counts.merge_size_m, 50.0 / 3.0, 1e-9);
+    ASSERT_EQ(bounded.surface.status, SurfaceStatus::built);
+    EXPECT_NEAR(bounded.surface.counts.merge_size_m, 50.0 / 2.0, 1e-9);
     EXPECT_GT(bounded.surface.counts.merged, 1000u);
+    const DepthGrid& grid = bounded.surface.grid;
+    std::size_t inside = 0, blank = 0;
+    for (std::size_t row = 0; row < grid.rows; ++row) {
+        for (std::size_t column = 0; column < grid.columns; ++column) {
+            const GeoPoint centre = cell_centre(grid, column, row);
+            if (lake.frame.distance_from_centre(centre.lon, centre.lat) < 0.9 * lake.radius_m) {
+                ++inside;
+                blank += std::isnan(grid.depth(column, row)) ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(inside, 100'000u);
+    EXPECT_EQ(blank, 0u);
     for (double level : inner_levels(lake, bounded.isobaths)) {
-        EXPECT_EQ(lines_at(bounded.isobaths, level).size(), 1u) << level;
+        const auto lines = lines_at(bounded.isobaths, level);
+        ASSERT_EQ(lines.size(), 1u) << level;
+        EXPECT_TRUE(lines[0]->closed()) << level;
     }
 }
 
