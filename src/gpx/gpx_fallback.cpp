@@ -107,10 +107,10 @@ std::optional<FallbackPoint> FallbackPointScanner::match_at(std::size_t start) {
     point.begin = start;
     std::size_t p = start + 1;
     NextOccurrence* closing = nullptr;
-    for (auto [kind, search] : {std::pair{std::string_view("wpt"), &closing_wpt_},
-                                std::pair{std::string_view("trkpt"), &closing_trkpt_},
-                                std::pair{std::string_view("rtept"), &closing_rtept_}}) {
-        if (has_at(text_, p, kind)) {
+    for (auto [kind, search] :
+         {std::pair{PointKind::wpt, &closing_wpt_}, std::pair{PointKind::trkpt, &closing_trkpt_},
+          std::pair{PointKind::rtept, &closing_rtept_}}) {
+        if (has_at(text_, p, point_kind_text(kind))) {
             point.kind = kind;
             closing = search;
             break;
@@ -119,7 +119,8 @@ std::optional<FallbackPoint> FallbackPointScanner::match_at(std::size_t start) {
     if (!closing) {
         return std::nullopt;
     }
-    p += point.kind.size();
+    const std::size_t kind_length = point_kind_text(point.kind).size();
+    p += kind_length;
 
     // \s+ attr="([^"]+)" for lat, then lon.
     for (auto [attribute, value] : {std::pair{std::string_view("lat=\""), &point.lat},
@@ -147,7 +148,7 @@ std::optional<FallbackPoint> FallbackPointScanner::match_at(std::size_t start) {
         return std::nullopt;
     }
     point.body = text_.substr(tag_end + 1, closing_tag - tag_end - 1);
-    point.end = closing_tag + point.kind.size() + 3; // "</" kind ">"
+    point.end = closing_tag + kind_length + 3; // "</" kind ">"
     return point;
 }
 

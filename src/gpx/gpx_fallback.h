@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gpx/point_record.h"
+
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -12,7 +14,7 @@ namespace orvenil {
 struct FallbackPoint {
     std::size_t begin = 0; // the match in the scanned text: [begin, end)
     std::size_t end = 0;
-    std::string_view kind; // "wpt", "trkpt" or "rtept"
+    PointKind kind = PointKind::trkpt;
     std::string_view lat;
     std::string_view lon;
     std::string_view body;

@@ -58,13 +58,14 @@ std::optional<double> read_number(std::string_view text) {
 }
 
 // The first existing candidate decides, even when empty: then the point is named after its kind.
-std::string point_name(const PointElement& element, std::string_view point_type) {
+std::string point_name(const PointElement& element, PointKind point_type) {
     for (const ElementText& candidate : element.names) {
         if (candidate.exists) {
-            return std::string(candidate.text.empty() ? point_type : strip_unicode_space(candidate.text));
+            return std::string(candidate.text.empty() ? point_kind_text(point_type)
+                                                      : strip_unicode_space(candidate.text));
         }
     }
-    return std::string(point_type);
+    return std::string(point_kind_text(point_type));
 }
 
 // The first candidate that exists, has text and reads as a number.
@@ -120,7 +121,7 @@ std::vector<PointRecord> UniversalGPXParser::parse_gpx_text(std::string text) {
 // table is not consulted again here.
 std::optional<PointRecord> UniversalGPXParser::_extract_point_data(const PointElement& point_el,
                                                                    const PrefixTable& /*namespaces*/,
-                                                                   std::string_view point_type) {
+                                                                   PointKind point_type) {
     try {
         if (!point_el.has_lat || !point_el.has_lon) {
             return std::nullopt;
@@ -131,7 +132,7 @@ std::optional<PointRecord> UniversalGPXParser::_extract_point_data(const PointEl
             return std::nullopt;
         }
         return PointRecord::read(point_name(point_el, point_type), *lat, *lon, first_value(point_el.depths),
-                                 first_value(point_el.temperatures), std::string(point_type));
+                                 first_value(point_el.temperatures), point_type);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -150,10 +151,10 @@ std::vector<PointRecord> UniversalGPXParser::_parse_gpx_fallback(std::string_vie
             const auto name = find_fallback_name(match->body);
             const auto depth = find_fallback_value(match->body, "depth");
             const auto temperature = find_fallback_value(match->body, "temperature");
-            points.push_back(PointRecord::read(std::string(name ? strip_unicode_space(*name) : match->kind),
-                                               *lat, *lon, depth ? _comma_to_dot(*depth) : std::nullopt,
-                                               temperature ? _comma_to_dot(*temperature) : std::nullopt,
-                                               std::string(match->kind)));
+            points.push_back(PointRecord::read(
+                std::string(name ? strip_unicode_space(*name) : point_kind_text(match->kind)), *lat, *lon,
+                depth ? _comma_to_dot(*depth) : std::nullopt,
+                temperature ? _comma_to_dot(*temperature) : std::nullopt, match->kind));
         } catch (const std::exception&) {
             // A fault on one point loses only that point.
         }

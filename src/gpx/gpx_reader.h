@@ -41,9 +41,8 @@ public:
     // Never throws for any content.
     static std::vector<PointRecord> parse_gpx_text(std::string text);
 
-    static std::optional<PointRecord> _extract_point_data(const PointElement& point_el,
-                                                          const PrefixTable& namespaces,
-                                                          std::string_view point_type);
+    static std::optional<PointRecord>
+    _extract_point_data(const PointElement& point_el, const PrefixTable& namespaces, PointKind point_type);
 
     // The pattern reader over raw text; never fails.
     static std::vector<PointRecord> _parse_gpx_fallback(std::string_view content);

@@ -25,9 +25,11 @@ constexpr std::size_t parse_piece = std::size_t{1} << 20;
 
 enum class Namespace : std::uint8_t { none, gpx10, gpx11, gpxx, gpxtpx_v1, gpxtpx_v2, other };
 
-// The kinds, indexed in the order of the result: all trkpt, then wpt, then rtept.
-enum PointKind : std::size_t { trkpt, wpt, rtept, kind_count };
-constexpr std::array<std::string_view, kind_count> kind_names = {"trkpt", "wpt", "rtept"};
+// The kinds in the order of the result: all trkpt, then wpt, then rtept.
+constexpr std::size_t kind_count = 3;
+constexpr std::size_t kind_index(PointKind kind) {
+    return static_cast<std::size_t>(kind);
+}
 
 enum class Block : std::uint8_t { none, trackpoint_extension, garmin_extension };
 
@@ -64,20 +66,29 @@ bool is_point_namespace(Namespace ns) {
     return ns == Namespace::none || ns == Namespace::gpx10 || ns == Namespace::gpx11;
 }
 
-std::optional<PointKind> point_kind(std::string_view local) {
-    for (std::size_t kind = 0; kind < kind_count; ++kind) {
-        if (local == kind_names[kind]) {
-            return static_cast<PointKind>(kind);
-        }
+// Removes the records at the given places (in any order), keeping the order of the others.
+void remove_places(std::vector<PointRecord>& records, std::vector<std::size_t>& places) {
+    if (places.empty()) {
+        return;
     }
-    return std::nullopt;
+    std::sort(places.begin(), places.end());
+    std::size_t kept = places.front();
+    std::size_t next_removed = 0;
+    for (std::size_t i = places.front(); i < records.size(); ++i) {
+        if (next_removed < places.size() && places[next_removed] == i) {
+            ++next_removed;
+            continue;
+        }
+        records[kept++] = std::move(records[i]);
+    }
+    records.resize(kept);
 }
 
 // A point element being read. The depth counts the elements open below it (1 inside a direct child), which
 // tells direct children and the members of its first `extensions` apart.
 struct OpenPoint {
     PointElement element;
-    PointKind kind = trkpt;
+    PointKind kind = PointKind::trkpt;
     Namespace own_ns = Namespace::none;
     std::size_t record_index = 0;
     std::size_t depth = 0;
@@ -134,14 +145,15 @@ private:
     std::size_t document_depth_ = 0;
     std::string* capture_ = nullptr;
     std::array<std::vector<PointRecord>, kind_count> records_;
-    bool dropped_ = false;
+    // Places of points that gave no record, per kind; removed at the end.
+    std::array<std::vector<std::size_t>, kind_count> dropped_;
     std::exception_ptr fault_;
 };
 
 PointStream::PointStream(std::size_t text_size) {
     // A track point of a sonar log takes 150 to 400 bytes; the buffer is written once, page by page. Too much
     // room costs only address space, too little a second buffer and a copy.
-    std::vector<PointRecord>& track = records_[trkpt];
+    std::vector<PointRecord>& track = records_[kind_index(PointKind::trkpt)];
     track.reserve(text_size / 128);
     prefer_huge_pages(track.data(), track.capacity() * sizeof(PointRecord));
 
@@ -227,7 +239,7 @@ void PointStream::start_element(const XML_Char* raw_name, const XML_Char** attri
         ++parent->depth;
     }
     if (below_root && is_point_namespace(name.ns)) {
-        if (const auto kind = point_kind(name.local)) {
+        if (const auto kind = point_kind_named(name.local)) {
             open_point(*kind, name.ns, attributes);
             return;
         }
@@ -266,7 +278,7 @@ void PointStream::open_point(PointKind kind, Namespace ns, const XML_Char** attr
         open_points_.emplace_back();
     }
     // The record's place is taken at the start tag, so an outer point stays before a point nested in it.
-    std::vector<PointRecord>& records = records_[kind];
+    std::vector<PointRecord>& records = records_[kind_index(kind)];
     OpenPoint& point = open_points_[open_count_];
     point.open(kind, ns, records.size());
     records.emplace_back();
@@ -284,12 +296,11 @@ void PointStream::open_point(PointKind kind, Namespace ns, const XML_Char** attr
 }
 
 void PointStream::close_point(const OpenPoint& point) {
-    auto record = UniversalGPXParser::_extract_point_data(point.element, PrefixTable::standard(),
-                                                          kind_names[point.kind]);
+    auto record = UniversalGPXParser::_extract_point_data(point.element, PrefixTable::standard(), point.kind);
     if (record) {
-        records_[point.kind][point.record_index] = std::move(*record);
+        records_[kind_index(point.kind)][point.record_index] = std::move(*record);
     } else {
-        dropped_ = true;
+        dropped_[kind_index(point.kind)].push_back(point.record_index);
     }
 }
 
@@ -392,17 +403,18 @@ void PointStream::stop_capture() {
 }
 
 std::vector<PointRecord> PointStream::collected() {
-    if (dropped_) {
-        // Points that gave no record left an empty place (a record always has its type).
-        for (auto& records : records_) {
-            std::erase_if(records, [](const PointRecord& r) { return r.type.empty(); });
-        }
+    for (std::size_t kind = 0; kind < kind_count; ++kind) {
+        remove_places(records_[kind], dropped_[kind]);
     }
-    if (records_[wpt].empty() && records_[rtept].empty()) {
-        return std::move(records_[trkpt]);
+    if (records_[kind_index(PointKind::wpt)].empty() && records_[kind_index(PointKind::rtept)].empty()) {
+        return std::move(records_[kind_index(PointKind::trkpt)]);
     }
     std::vector<PointRecord> all;
-    all.reserve(records_[trkpt].size() + records_[wpt].size() + records_[rtept].size());
+    std::size_t total = 0;
+    for (const auto& records : records_) {
+        total += records.size();
+    }
+    all.reserve(total);
     prefer_huge_pages(all.data(), all.capacity() * sizeof(PointRecord));
     for (auto& records : records_) {
         std::move(records.begin(), records.end(), std::back_inserter(all));

@@ -68,9 +68,9 @@ TEST(Corpus, ReadsEveryRealFileWithItsPoints) {
         const auto count = [&](auto predicate) {
             return static_cast<std::size_t>(std::count_if(points.begin(), points.end(), predicate));
         };
-        EXPECT_EQ(count([](const PointRecord& p) { return p.type == "trkpt"; }), f.trkpt) << f.file;
-        EXPECT_EQ(count([](const PointRecord& p) { return p.type == "wpt"; }), f.wpt) << f.file;
-        EXPECT_EQ(count([](const PointRecord& p) { return p.type == "rtept"; }), f.rtept) << f.file;
+        EXPECT_EQ(count([](const PointRecord& p) { return p.type == PointKind::trkpt; }), f.trkpt) << f.file;
+        EXPECT_EQ(count([](const PointRecord& p) { return p.type == PointKind::wpt; }), f.wpt) << f.file;
+        EXPECT_EQ(count([](const PointRecord& p) { return p.type == PointKind::rtept; }), f.rtept) << f.file;
         EXPECT_EQ(count([](const PointRecord& p) { return p.depth.has_value(); }), f.with_depth) << f.file;
         EXPECT_EQ(count([](const PointRecord& p) { return p.temperature.has_value(); }), f.with_temperature)
             << f.file;
@@ -120,10 +120,10 @@ TEST(Corpus, ReadsEncodingsAndLineEnds) {
                               "Hwy 72|40.00396728515625|-105.49896240234375|-|-|rtept"}));
     const auto bom = read("gpxpy_utf8_bom_no_namespace.gpx");
     ASSERT_EQ(bom.size(), 1u);
-    EXPECT_EQ(bom[0].type, "wpt");
+    EXPECT_EQ(bom[0].type, PointKind::wpt);
     const auto crlf = read("gpxpy_crlf_no_namespace_no_decl.gpx");
     ASSERT_EQ(crlf.size(), 3u);
-    EXPECT_EQ(crlf[0].type, "trkpt");
+    EXPECT_EQ(crlf[0].type, PointKind::trkpt);
 }
 
 TEST(Corpus, ReadsBrokenFilesWithThePatternReader) {

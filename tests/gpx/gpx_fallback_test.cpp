@@ -63,7 +63,8 @@ struct ReferenceFallback {
             const auto t = group(temperature, body);
             points.push_back(PointRecord::read(std::string(n ? strip_unicode_space(*n) : part(1)), *lat, *lon,
                                                d ? comma_to_dot(*d) : std::nullopt,
-                                               t ? comma_to_dot(*t) : std::nullopt, std::string(part(1))));
+                                               t ? comma_to_dot(*t) : std::nullopt,
+                                               *point_kind_named(part(1))));
         }
         return points;
     }
@@ -156,7 +157,7 @@ void expect_same_matches(const std::string& text) {
         };
         ASSERT_EQ(match->begin, g[0].begin) << text;
         ASSERT_EQ(match->end, g[0].end) << text;
-        ASSERT_EQ(match->kind, at(g[1])) << text;
+        ASSERT_EQ(point_kind_text(match->kind), at(g[1])) << text;
         ASSERT_EQ(match->lat, at(g[2])) << text;
         ASSERT_EQ(match->lon, at(g[3])) << text;
         ASSERT_EQ(match->body, at(g[4])) << text;

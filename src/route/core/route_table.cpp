@@ -34,7 +34,7 @@ void value_field(CsvTableFile& csv, const PointRecord& point, PointField field) 
         csv.number_field(point.temperature);
         break;
     case PointField::type:
-        csv.field(point.type);
+        csv.field(point_kind_text(point.type));
         break;
     case PointField::time:
         csv.field(point.time);

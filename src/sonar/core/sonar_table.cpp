@@ -25,7 +25,7 @@ void write_row(CsvTableFile& csv, const PointRecord& point, const std::string& s
     csv.number_field(point.lon);
     csv.number_field(point.depth);
     csv.number_field(point.temperature);
-    csv.field(point.type);
+    csv.field(point_kind_text(point.type));
     csv.field(source_file);
     csv.end_row();
 }
