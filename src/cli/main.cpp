@@ -1,6 +1,7 @@
 // orvenil-convert: the sonar tab's CSV and the route editor's CSV and GPX files, from the command line.
 
 #include "gpx/gpx_reader.h"
+#include "gpx/path_text.h"
 #include "route/core/route_messages.h"
 #include "route/core/route_table.h"
 #include "sonar/core/sonar_table.h"
@@ -30,11 +31,6 @@ constexpr std::string_view usage_text = "usage: orvenil-convert {sonar-csv|route
 int fail(std::string_view message) {
     std::cerr << message << '\n';
     return exit_failure;
-}
-
-std::string path_text(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
 int sonar_csv(const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs) {
@@ -101,7 +97,7 @@ int route_gpx(const std::filesystem::path& out, const std::vector<std::filesyste
     } catch (const std::exception& error) {
         return fail(route_gpx_save_error_text(error.what()));
     }
-    std::cout << route_gpx_saved_text(path_text(out)) << '\n';
+    std::cout << route_gpx_saved_text(path_utf8(out)) << '\n';
     return exit_success;
 }
 
@@ -110,7 +106,7 @@ int run(const std::vector<std::filesystem::path>& args) {
         std::cerr << usage_text << '\n';
         return exit_usage;
     }
-    const std::string command = path_text(args[0]);
+    const std::string command = path_utf8(args[0]);
     const std::filesystem::path& out = args[1];
     const std::vector<std::filesystem::path> inputs(args.begin() + 2, args.end());
     if (command == "sonar-csv") {

@@ -1,6 +1,7 @@
 #include "gpx/file_io.h"
 
 #include "gpx/memory_hints.h"
+#include "gpx/path_text.h"
 
 #include <cerrno>
 #include <memory>
@@ -23,14 +24,9 @@ namespace orvenil {
 
 namespace {
 
-std::string path_text(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 [[noreturn]] void throw_file_error(std::string_view what, const std::filesystem::path& path,
                                    const std::string& reason) {
-    throw FileError(std::string(what) + " «" + path_text(path) + "»: " + reason);
+    throw FileError(std::string(what) + " «" + path_utf8(path) + "»: " + reason);
 }
 
 std::string errno_text(int error) {
@@ -137,7 +133,7 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::
         throw_file_error(failure, target_, errno_text(error));
     }
 #else
-    std::string name = path_text(folder / ("." + path_text(target_.filename()) + ".XXXXXX"));
+    std::string name = path_utf8(folder / ("." + path_utf8(target_.filename()) + ".XXXXXX"));
     const int descriptor = ::mkstemp(name.data());
     if (descriptor < 0)
         throw_file_error(failure, target_, errno_text(errno));
@@ -161,7 +157,7 @@ AtomicFileWriter::~AtomicFileWriter() {
 
 void AtomicFileWriter::write(std::string_view bytes) {
     if (file_ == nullptr)
-        throw FileError("Файл «" + path_text(target_) + "» уже закрыт");
+        throw FileError("Файл «" + path_utf8(target_) + "» уже закрыт");
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
         fail("Не удалось записать файл");
 }
@@ -169,7 +165,7 @@ void AtomicFileWriter::write(std::string_view bytes) {
 void AtomicFileWriter::commit() {
     constexpr const char* failure = "Не удалось записать файл";
     if (file_ == nullptr)
-        throw FileError("Файл «" + path_text(target_) + "» уже закрыт");
+        throw FileError("Файл «" + path_utf8(target_) + "» уже закрыт");
     if (std::fflush(file_) != 0)
         fail(failure);
 #ifndef _WIN32

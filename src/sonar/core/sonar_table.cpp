@@ -3,6 +3,7 @@
 #include "gpx/csv_table_file.h"
 #include "gpx/gpx_reader.h"
 #include "gpx/number_text.h"
+#include "gpx/path_text.h"
 
 #include <stdexcept>
 #include <utility>
@@ -38,11 +39,6 @@ std::size_t SonarTable::row_count() const {
         rows += file.points.size();
     }
     return rows;
-}
-
-std::string base_name_utf8(const std::filesystem::path& path) {
-    const std::u8string name = path.filename().u8string();
-    return std::string(reinterpret_cast<const char*>(name.data()), name.size());
 }
 
 SonarFileTable parse_sonar_gpx(const std::filesystem::path& filepath) {
