@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 #include <unicode/uchar.h>
@@ -24,6 +25,63 @@ constexpr std::int64_t surely_zero_power = -400;
 // Exponents are summed with saturation; any bound far beyond the powers above will do.
 constexpr std::int64_t exponent_cap = 1'000'000'000'000;
 constexpr double infinity = std::numeric_limits<double>::infinity();
+
+bool is_ascii_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// 10^0 .. 10^22: every one of them is a double exactly.
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t exact_integer_limit = std::uint64_t{1} << 53;
+
+// Coordinates and sonar values are nearly always plain decimals: an optional minus, digits, and optionally a
+// point followed by digits ("21.9477193337", "-3"). Their value is the full syntax's value, found at a
+// fraction of its cost. Nothing when the text is not a plain decimal or its value is out of range.
+std::optional<double> plain_decimal_value(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) {
+        ++p;
+    }
+    std::uint64_t digits = 0; // all digits as one integer, while it stays exact
+    bool exact = true;
+    const auto take_digits = [&] {
+        const char* const start = p;
+        for (; p != end && is_ascii_digit(*p); ++p) {
+            digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+            exact = exact && digits <= exact_integer_limit;
+        }
+        return p - start;
+    };
+    if (take_digits() == 0) {
+        return std::nullopt;
+    }
+    std::ptrdiff_t fraction_digits = 0;
+    if (p != end) {
+        if (*p != '.') {
+            return std::nullopt;
+        }
+        ++p;
+        fraction_digits = take_digits();
+        if (fraction_digits == 0 || p != end) {
+            return std::nullopt;
+        }
+    }
+    double value = 0.0;
+    if (exact && fraction_digits < static_cast<std::ptrdiff_t>(std::size(exact_powers_of_ten))) {
+        // Both numbers are exact doubles, and one division rounds correctly.
+        value = static_cast<double>(digits) / exact_powers_of_ten[fraction_digits];
+        return negative ? -value : value;
+    }
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 // U+001C..U+001F count as white space for names, but a number never contains or is surrounded by them.
 bool has_information_separator(std::string_view text) {
@@ -310,6 +368,9 @@ bool append_non_finite(std::string& out, double x) {
 } // namespace
 
 std::optional<double> parse_real(std::string_view text) {
+    if (const auto value = plain_decimal_value(text)) {
+        return value;
+    }
     if (has_information_separator(text)) {
         return std::nullopt;
     }
@@ -331,6 +392,9 @@ std::optional<double> parse_real(std::string_view text) {
 std::optional<double> comma_to_dot(std::optional<std::string_view> value) {
     if (!value) {
         return std::nullopt;
+    }
+    if (value->find(',') == std::string_view::npos) {
+        return parse_real(*value);
     }
     std::string text(*value);
     std::replace(text.begin(), text.end(), ',', '.');

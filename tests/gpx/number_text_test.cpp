@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvenil {
 namespace {
@@ -106,6 +107,47 @@ TEST(ParseReal, ReadsLongMantissas) {
     EXPECT_TRUE(same_double(parse_real(tiny), 1e99));
     const std::string huge = std::string(500, '9') + "e-600";
     EXPECT_TRUE(same_double(parse_real(huge), 1e-100));
+}
+
+// Plain decimals, the common case, take a short way; it must give what the exact conversion gives, bit for
+// bit.
+TEST(ParseReal, ReadsPlainDecimalsAsTheExactConversionDoes) {
+    const auto exact = [](std::string_view text) {
+        double value = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        return value;
+    };
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "-0.0",
+                                      "9007199254740992",
+                                      "9007199254740993",
+                                      "0.1",
+                                      "0.3",
+                                      "56.0009662397",
+                                      "-120.7459062897",
+                                      "1.0000000000000000000000001",
+                                      "123456789012345678901234.5",
+                                      "0.00000000000000000000000000000000000001"};
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<int> length(1, 24);
+    std::uniform_int_distribution<int> digit(0, 9);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = random() % 2 ? "-" : "";
+        for (int n = length(random); n > 0; --n) {
+            text += static_cast<char>('0' + digit(random));
+        }
+        if (random() % 4 != 0) {
+            text += '.';
+            for (int n = length(random); n > 0; --n) {
+                text += static_cast<char>('0' + digit(random));
+            }
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        ASSERT_TRUE(same_double(parse_real(text), exact(text))) << text;
+    }
 }
 
 TEST(ParseReal, RefusesNonNumbers) {
