@@ -1,6 +1,7 @@
 #include "gpx/file_io.h"
 #include "gpx/gpx_namespaces.h"
 #include "gpx/gpx_reader.h"
+#include "gpx/gpx_strict_parse.h"
 #include "gpx/text_decoding.h"
 
 #include "gpx/point_text.h"
@@ -239,13 +240,22 @@ TEST(LenientReader, FailsOnlyWhenTheFileCannotBeRead) {
 TEST(LenientReader, SurvivesHostileInput) {
     EXPECT_EQ(read_text("<"), Points{});
 
-    const std::size_t levels = 100'000;
-    EXPECT_EQ(read_text("<gpx>" + repeated("<a>", levels) + R"(<wpt lat="1" lon="2"/>)" +
-                        repeated("</a>", levels) + "</gpx>"),
-              Points{"wpt|1|2|-|-|wpt"});
-    const auto nested = UniversalGPXParser::parse_gpx_text(
-        "<gpx>" + repeated(R"(<wpt lat="1" lon="2">)", levels) + repeated("</wpt>", levels) + "</gpx>");
-    EXPECT_EQ(nested.size(), levels);
+    // Nesting up to the strict parse's limit is read strictly (a resolved "&amp;" shows it); one level deeper
+    // goes to the pattern reader, which takes the outermost point up to the first closing tag of its kind.
+    const std::string named_point = R"(<wpt lat="1" lon="2"><name>&amp;</name>)";
+    const std::size_t wrappers = deepest_strict_nesting - 3; // below the root, above the point and its name
+    EXPECT_EQ(read_text("<gpx>" + repeated("<a>", wrappers) + named_point + "</wpt>" +
+                        repeated("</a>", wrappers) + "</gpx>"),
+              Points{"&|1|2|-|-|wpt"});
+    const auto nested = [&](std::size_t points) {
+        return UniversalGPXParser::parse_gpx_text("<gpx>" + repeated(named_point, points) +
+                                                  repeated("</wpt>", points) + "</gpx>");
+    };
+    const std::size_t deepest_points = deepest_strict_nesting - 2;
+    const auto deepest = nested(deepest_points);
+    EXPECT_EQ(deepest.size(), deepest_points);
+    EXPECT_EQ(deepest.back().name, "&");
+    EXPECT_EQ(point_texts(nested(deepest_points + 1)), Points{"&amp;|1|2|-|-|wpt"});
 
     // Expat's amplification limit stops the entity bomb; the pattern reader then reads the raw text.
     std::string bomb = "<?xml version=\"1.0\"?><!DOCTYPE gpx [<!ENTITY lol0 \"lol\">";
