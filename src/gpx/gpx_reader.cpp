@@ -1,11 +1,11 @@
 #include "gpx/gpx_reader.h"
 
 #include "gpx/file_io.h"
+#include "gpx/gpx_encoding.h"
 #include "gpx/gpx_fallback.h"
 #include "gpx/gpx_repairs.h"
 #include "gpx/gpx_strict_parse.h"
 #include "gpx/number_text.h"
-#include "gpx/text_decoding.h"
 #include "gpx/unicode_space.h"
 
 #include <exception>
