@@ -106,15 +106,68 @@ bool is_unicode_label(std::string_view label) {
     return folded.rfind("utf", 0) == 0 || folded.rfind("ucs", 0) == 0;
 }
 
+// The detector is slow, and only the bytes that are not ASCII tell it anything: a long ASCII track before the
+// first named waypoint would crowd them out of any sample of the file's start. It gets every stretch of them,
+// with a little text on either side, in file order, up to a few megabytes.
+constexpr std::size_t detector_budget = std::size_t{4} << 20;
+// Non-ASCII bytes closer than this belong to one stretch (the words of one name).
+constexpr std::size_t stretch_gap = 32;
+// ASCII text given with each stretch on either side.
+constexpr std::size_t stretch_context = 16;
+
+std::size_t next_non_ascii(std::string_view bytes, std::size_t from) {
+    constexpr std::uint64_t high_bits = 0x8080808080808080ull;
+    while (from + 8 <= bytes.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + from, 8);
+        if ((word & high_bits) != 0)
+            break;
+        from += 8;
+    }
+    while (from < bytes.size() && static_cast<unsigned char>(bytes[from]) < 0x80)
+        ++from;
+    return from;
+}
+
+std::size_t next_ascii(std::string_view bytes, std::size_t from) {
+    while (from < bytes.size() && static_cast<unsigned char>(bytes[from]) >= 0x80)
+        ++from;
+    return from;
+}
+
+// Calls feed(piece) for each non-ASCII stretch with its context, in order, until the budget is spent.
+template <typename Feed> void for_each_non_ascii_stretch(std::string_view bytes, Feed feed) {
+    std::size_t fed = 0;
+    std::size_t fed_until = 0; // the end of the last piece: pieces never overlap
+    std::size_t next = next_non_ascii(bytes, 0);
+    while (next < bytes.size() && fed < detector_budget) {
+        const std::size_t begin = next;
+        std::size_t end = next_ascii(bytes, begin);
+        next = next_non_ascii(bytes, end);
+        while (next < bytes.size() && next - end < stretch_gap) {
+            end = next_ascii(bytes, next);
+            next = next_non_ascii(bytes, end);
+        }
+        const std::size_t from = std::max(fed_until, begin - std::min(begin, stretch_context));
+        const std::size_t to = std::min({bytes.size(), end + stretch_context, from + detector_budget - fed});
+        feed(bytes.substr(from, to - from));
+        fed += to - from;
+        fed_until = to;
+    }
+}
+
 std::string detector_guess(std::string_view bytes) {
-    // The detector is slow; its verdict settles within the first megabytes.
-    constexpr std::size_t detector_limit = 4 * 1024 * 1024;
-    const std::string_view sample = bytes.substr(0, detector_limit);
     const uchardet_t detector = uchardet_new();
     if (detector == nullptr)
         return {};
+    bool failed = false;
+    for_each_non_ascii_stretch(bytes, [&](std::string_view piece) {
+        // A line break between pieces keeps the end of one and the start of the next apart.
+        failed = failed || uchardet_handle_data(detector, piece.data(), piece.size()) != 0 ||
+                 uchardet_handle_data(detector, "\n", 1) != 0;
+    });
     std::string guess;
-    if (uchardet_handle_data(detector, sample.data(), sample.size()) == 0) {
+    if (!failed) {
         uchardet_data_end(detector);
         const char* charset = uchardet_get_charset(detector);
         guess = charset != nullptr ? charset : "";

@@ -7,8 +7,8 @@ namespace orvenil {
 
 // The encoding of a GPX file's bytes: a byte-order mark decides; otherwise bytes that are valid UTF-8 and
 // hold no NUL byte are UTF-8; otherwise unmarked UTF-16 that opens with "<?"; otherwise an encoding named in
-// the XML declaration (other than a UTF-8/16 label) when it is known; only then the detector's guess, and
-// UTF-8 when it names none.
+// the XML declaration (other than a UTF-8/16 label) when it is known; only then the detector's guess over the
+// file's non-ASCII stretches, and UTF-8 when it names none.
 std::string choose_gpx_encoding(std::string_view bytes);
 
 // A GPX file's bytes as UTF-8 text without byte-order mark, decoded with choose_gpx_encoding's choice.

@@ -95,6 +95,47 @@ TEST(ChooseGpxEncoding, AsksTheDetectorOnlyWithoutOtherEvidence) {
               cp1251_declaration + open + lake_utf8 + close);
 }
 
+// Cyrillic UTF-8 text in code page 1251 (А..я are 0xC0..0xFF, Ё 0xA8, ё 0xB8; other characters are ASCII).
+std::string to_cp1251(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            out += static_cast<char>(lead);
+            continue;
+        }
+        const unsigned code = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3Fu);
+        out += static_cast<char>(code == 0x401 ? 0xA8 : code == 0x451 ? 0xB8 : 0xC0 + (code - 0x410));
+    }
+    return out;
+}
+
+// A long ASCII track, then waypoints named in code page 1251, and no declaration: the detector must see the
+// names wherever they lie, so that the long file reads exactly as the same file shortened does.
+TEST(ChooseGpxEncoding, JudgesTheNonAsciiBytesWhereverTheyLie) {
+    const std::string names[] = {"Яма у коряжника", "Бровка на выходе из залива", "Свал в старое русло",
+                                 "Отмель за островом", "Ёлки у берега"};
+    const auto gpx_file = [&](std::size_t track_bytes, bool cp1251) {
+        std::string text = "<gpx><trk><trkseg>\n";
+        while (text.size() < track_bytes)
+            text += "<trkpt lat=\"55.7512\" lon=\"37.6184\"><time>2024-06-01T05:00:00Z</time></trkpt>\n";
+        text += "</trkseg></trk>\n";
+        for (const std::string& name : names)
+            text += "<wpt lat=\"55.75\" lon=\"37.61\"><name>" + (cp1251 ? to_cp1251(name) : name) +
+                    "</name></wpt>\n";
+        return text + "</gpx>\n";
+    };
+    const auto waypoints = [](const std::string& text) { return text.substr(text.find("</trk>")); };
+    const std::string expected = waypoints(gpx_file(0, false));
+
+    const std::string short_file = gpx_file(200'000, true);
+    const std::string long_file = gpx_file(5'000'000, true);
+    EXPECT_EQ(choose_gpx_encoding(short_file), "WINDOWS-1251");
+    EXPECT_EQ(choose_gpx_encoding(long_file), "WINDOWS-1251");
+    EXPECT_EQ(waypoints(decode_gpx_bytes(short_file)), expected);
+    EXPECT_EQ(waypoints(decode_gpx_bytes(long_file)), expected);
+}
+
 TEST(ChooseGpxEncoding, UnmarkedUtf16IsKnownByItsDeclarationAndOtherwiseNeverFails) {
     const std::string document = R"(<?xml version="1.0"?><gpx><wpt lat="55.7" lon="37.6"/></gpx>)";
     EXPECT_EQ(choose_gpx_encoding(utf16(document, true)), "UTF-16LE");
