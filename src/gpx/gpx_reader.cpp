@@ -12,6 +12,37 @@
 
 namespace orvenil {
 
+namespace {
+
+// The element names under which a depth or a temperature may stand in a point's text.
+struct FallbackTags {
+    std::string_view plain;      // the reader's own pattern: <TAG> or <gpxx:TAG>
+    std::string_view trackpoint; // inside a TrackPointExtension block
+    std::string_view garmin;     // inside a WaypointExtension or TrackPointExtension block
+};
+
+// The first candidate whose text reads as a number: the reader's own pattern, then Garmin's extension blocks
+// (real sonar exports keep their values only there), each matched with any prefix.
+std::optional<double> fallback_number(std::string_view body, const FallbackTags& tags) {
+    if (const auto text = find_fallback_value(body, tags.plain)) {
+        if (const auto value = UniversalGPXParser::_comma_to_dot(*text)) {
+            return value;
+        }
+    }
+    if (const auto text = find_fallback_block_value(body, {"TrackPointExtension"}, tags.trackpoint)) {
+        if (const auto value = UniversalGPXParser::_comma_to_dot(*text)) {
+            return value;
+        }
+    }
+    if (const auto text =
+            find_fallback_block_value(body, {"WaypointExtension", "TrackPointExtension"}, tags.garmin)) {
+        return UniversalGPXParser::_comma_to_dot(*text);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::vector<PointRecord> UniversalGPXParser::parse_gpx_file(const std::filesystem::path& filepath) {
     return parse_gpx_bytes(read_file_bytes(filepath));
 }
@@ -58,12 +89,10 @@ std::vector<PointRecord> UniversalGPXParser::_parse_gpx_fallback(std::string_vie
                 continue;
             }
             const auto name = find_fallback_name(match->body);
-            const auto depth = find_fallback_value(match->body, "depth");
-            const auto temperature = find_fallback_value(match->body, "temperature");
             points.push_back(PointRecord::read(
                 std::string(name ? strip_unicode_space(*name) : point_kind_text(match->kind)), *lat, *lon,
-                depth ? _comma_to_dot(*depth) : std::nullopt,
-                temperature ? _comma_to_dot(*temperature) : std::nullopt, match->kind));
+                fallback_number(match->body, {"depth", "depth", "Depth"}),
+                fallback_number(match->body, {"temperature", "wtemp", "Temperature"}), match->kind));
         } catch (const std::exception&) {
             // A fault on one point loses only that point.
         }
