@@ -1,5 +1,6 @@
 // orvenil-convert: the sonar tab's CSV and the route editor's CSV and GPX files, from the command line.
 
+#include "gpx/file_io.h"
 #include "gpx/gpx_reader.h"
 #include "gpx/path_text.h"
 #include "route/core/route_messages.h"
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,7 +35,21 @@ int fail(std::string_view message) {
     return exit_failure;
 }
 
+// An output that saving would refuse (a folder, a device, a read-only file) is refused before any input is
+// read. Gives the refusal's text, or nothing.
+std::optional<std::string> output_refusal(const std::filesystem::path& out) {
+    try {
+        check_output_path(out);
+        return std::nullopt;
+    } catch (const FileError& error) {
+        return error.what();
+    }
+}
+
 int sonar_csv(const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs) {
+    if (const auto refusal = output_refusal(out)) {
+        return fail(*refusal);
+    }
     std::vector<SonarFileTable> tables;
     for (const std::filesystem::path& input : inputs) {
         try {
@@ -68,6 +84,9 @@ bool load_route(const std::vector<std::filesystem::path>& inputs, std::vector<Po
 }
 
 int route_csv(const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs) {
+    if (const auto refusal = output_refusal(out)) {
+        return fail(*refusal);
+    }
     std::vector<PointRecord> route;
     if (!load_route(inputs, route)) {
         return exit_failure;
@@ -85,6 +104,9 @@ int route_csv(const std::filesystem::path& out, const std::vector<std::filesyste
 }
 
 int route_gpx(const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs) {
+    if (const auto refusal = output_refusal(out)) {
+        return fail(route_gpx_save_error_text(*refusal));
+    }
     std::vector<PointRecord> route;
     if (!load_route(inputs, route)) {
         return exit_failure;

@@ -1,10 +1,10 @@
 #include "device/transfer_files.h"
 
 #include "gpx/file_io.h"
+#include "ui/paths.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <string>
 
@@ -38,12 +38,25 @@ std::optional<QByteArray> read_whole_file(const QString& path, QString& failure)
     return bytes;
 }
 
+// The program saves every file the same way (the cores' AtomicFileWriter), so a device transfer treats links,
+// read-only files and folders as the sonar and route tables do.
 QString save_whole_file(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    try {
+        write_file_atomically(path_from_qstring(QDir::toNativeSeparators(path)),
+                              std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         return {};
-    return QStringLiteral("Не удалось записать файл «%1»: %2")
-        .arg(QDir::toNativeSeparators(path), file.errorString());
+    } catch (const FileError& error) {
+        return QString::fromUtf8(error.what());
+    }
+}
+
+QString output_refusal(const QString& path) {
+    try {
+        check_output_path(path_from_qstring(QDir::toNativeSeparators(path)));
+        return {};
+    } catch (const FileError& error) {
+        return QString::fromUtf8(error.what());
+    }
 }
 
 } // namespace orvenil
