@@ -21,9 +21,7 @@ void CsvTableFile::number_field(std::optional<double> value) {
         csv_.field("");
         return;
     }
-    number_.clear();
-    number_format_(number_, *value);
-    csv_.field(number_);
+    number_format_(csv_.unquoted_field(), *value);
 }
 
 void CsvTableFile::end_row() {

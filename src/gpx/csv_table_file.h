@@ -30,7 +30,6 @@ private:
     AtomicFileWriter file_;
     NumberFormat number_format_;
     std::string buffer_;
-    std::string number_;
     CsvWriter csv_{buffer_};
 };
 

@@ -4,6 +4,15 @@ namespace orvenil {
 
 namespace {
 
+// A field is quoted only for these characters; one pass without a library call per character.
+bool needs_quotes(std::string_view text) {
+    for (const char c : text) {
+        if (c == ',' || c == '"' || c == '\r' || c == '\n')
+            return true;
+    }
+    return false;
+}
+
 void append_quoted(std::string& out, std::string_view text) {
     out += '"';
     std::size_t start = 0;
@@ -24,10 +33,18 @@ void CsvWriter::field(std::string_view text) {
     ++fields_in_row_;
     if (!text.empty())
         row_is_empty_ = false;
-    if (text.find_first_of(",\"\r\n") != std::string_view::npos)
+    if (needs_quotes(text))
         append_quoted(out_, text);
     else
         out_.append(text);
+}
+
+std::string& CsvWriter::unquoted_field() {
+    if (fields_in_row_ > 0)
+        out_ += ',';
+    ++fields_in_row_;
+    row_is_empty_ = false;
+    return out_;
 }
 
 void CsvWriter::end_row() {

@@ -14,6 +14,9 @@ public:
     explicit CsvWriter(std::string& out) : out_(out) {}
 
     void field(std::string_view text);
+    // Starts a field that the caller appends to the returned buffer: a text known to be non-empty and to need
+    // no quotes (no comma, double quote, CR or LF), such as a number.
+    std::string& unquoted_field();
     void end_row();
 
     std::string& buffer() { return out_; }

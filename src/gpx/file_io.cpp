@@ -47,6 +47,7 @@ struct FileCloser {
 };
 
 constexpr std::size_t write_buffer_size = 1 << 20;
+constexpr std::size_t read_piece_size = 1 << 17;
 
 #ifndef _WIN32
 mode_t process_umask() {
@@ -141,24 +142,23 @@ std::string read_file_bytes(const std::filesystem::path& path) {
     if (!file)
         throw_file_error(failure, path, errno_text(errno));
 
+    // Read in pieces through a small buffer that stays in the cache, so the large one is written once: sizing
+    // a string and reading into it would fill it with zeros first.
     const std::uintmax_t size_hint = std::filesystem::file_size(path, ignored);
     std::string bytes;
-    std::size_t length = 0;
-    const std::size_t capacity =
-        size_hint != static_cast<std::uintmax_t>(-1) ? static_cast<std::size_t>(size_hint) + 1 : 1 << 16;
-    // The hint must come before the buffer is first written, so reserve first and fill afterwards.
-    bytes.reserve(capacity);
-    prefer_huge_pages(bytes.data(), capacity);
-    bytes.resize(capacity);
+    if (size_hint != static_cast<std::uintmax_t>(-1)) {
+        bytes.reserve(static_cast<std::size_t>(size_hint));
+        prefer_huge_pages(bytes.data(), bytes.capacity());
+    }
+    const auto piece = std::make_unique<char[]>(read_piece_size);
     for (;;) {
-        length += std::fread(bytes.data() + length, 1, bytes.size() - length, file.get());
-        if (length < bytes.size())
+        const std::size_t length = std::fread(piece.get(), 1, read_piece_size, file.get());
+        bytes.append(piece.get(), length);
+        if (length < read_piece_size)
             break;
-        bytes.resize(bytes.size() * 2);
     }
     if (std::ferror(file.get()))
         throw_file_error("Не удалось прочитать файл", path, errno_text(errno));
-    bytes.resize(length);
     return bytes;
 }
 

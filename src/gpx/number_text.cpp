@@ -26,10 +26,6 @@ constexpr std::int64_t surely_zero_power = -400;
 constexpr std::int64_t exponent_cap = 1'000'000'000'000;
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-bool is_ascii_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // 10^0 .. 10^22: every one of them is a double exactly.
 constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -43,23 +39,20 @@ std::optional<double> plain_decimal_value(std::string_view text) {
     const char* p = text.data();
     const char* const end = p + text.size();
     const bool negative = p != end && *p == '-';
-    if (negative) {
-        ++p;
-    }
-    std::uint64_t digits = 0; // all digits as one integer, while it stays exact
-    bool exact = true;
+    p += negative ? 1 : 0;
+    std::uint64_t digits = 0; // all digits as one integer; at most 19 of them cannot overflow
     const auto take_digits = [&] {
         const char* const start = p;
-        for (; p != end && is_ascii_digit(*p); ++p) {
+        for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p) {
             digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
-            exact = exact && digits <= exact_integer_limit;
         }
-        return p - start;
+        return static_cast<std::size_t>(p - start);
     };
-    if (take_digits() == 0) {
+    const std::size_t integer_digits = take_digits();
+    if (integer_digits == 0) {
         return std::nullopt;
     }
-    std::ptrdiff_t fraction_digits = 0;
+    std::size_t fraction_digits = 0;
     if (p != end) {
         if (*p != '.') {
             return std::nullopt;
@@ -70,12 +63,13 @@ std::optional<double> plain_decimal_value(std::string_view text) {
             return std::nullopt;
         }
     }
-    double value = 0.0;
-    if (exact && fraction_digits < static_cast<std::ptrdiff_t>(std::size(exact_powers_of_ten))) {
+    if (integer_digits + fraction_digits <= 19 && digits <= exact_integer_limit &&
+        fraction_digits < std::size(exact_powers_of_ten)) {
         // Both numbers are exact doubles, and one division rounds correctly.
-        value = static_cast<double>(digits) / exact_powers_of_ten[fraction_digits];
+        const double value = static_cast<double>(digits) / exact_powers_of_ten[fraction_digits];
         return negative ? -value : value;
     }
+    double value = 0.0;
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (error != std::errc() || stop != end) {
         return std::nullopt;
@@ -365,6 +359,47 @@ bool append_non_finite(std::string& out, double x) {
     return false;
 }
 
+// "%.6f" of a finite value below 2^32 in magnitude, as the general conversion gives it but at a fraction of
+// its cost (tables write millions of these): the magnitude times 10^6, rounded half to even to an integer.
+// Veltkamp's split cuts the magnitude into two halves of 26 bits, each of whose products with 10^6 (14
+// significant bits) is an exact double, so where the product lies against the halfway point is decided
+// without rounding. False, with nothing written, for larger values.
+bool append_small_fixed6_text(std::string& out, double x) {
+    const double magnitude = std::fabs(x);
+    if (!(magnitude < 0x1p32)) {
+        return false;
+    }
+    std::uint64_t millionths = 0;
+    if (magnitude >= 1e-7) { // below, the product is under 0.1 and rounds to 0
+        const double split = (0x1p27 + 1.0) * magnitude;
+        const double high = split - (split - magnitude);
+        const double low = magnitude - high;
+        const double high_product = high * 1e6;
+        const double low_product = low * 1e6;
+        const double product = high_product + low_product; // below 2^52: its fraction is exact
+        const double rounding_error = low_product - (product - high_product); // exact: the sum's lost part
+        millionths = static_cast<std::uint64_t>(product);                     // the floor: it is positive
+        const double beyond_half = ((product - static_cast<double>(millionths)) - 0.5) + rounding_error;
+        if (beyond_half > 0.0 || (beyond_half == 0.0 && millionths % 2 == 1)) { // its sign is exact
+            ++millionths;
+        }
+    }
+    char text[32];
+    char* end = text;
+    if (std::signbit(x)) {
+        *end++ = '-';
+    }
+    end = std::to_chars(end, text + sizeof text, millionths / 1'000'000).ptr;
+    *end++ = '.';
+    const auto fraction = static_cast<unsigned>(millionths % 1'000'000);
+    for (const unsigned pair : {fraction / 10'000, fraction / 100 % 100, fraction % 100}) {
+        *end++ = static_cast<char>('0' + pair / 10);
+        *end++ = static_cast<char>('0' + pair % 10);
+    }
+    out.append(text, end);
+    return true;
+}
+
 } // namespace
 
 std::optional<double> parse_real(std::string_view text) {
@@ -392,6 +427,9 @@ std::optional<double> parse_real(std::string_view text) {
 std::optional<double> comma_to_dot(std::optional<std::string_view> value) {
     if (!value) {
         return std::nullopt;
+    }
+    if (const auto plain = plain_decimal_value(*value)) {
+        return plain; // holds no comma
     }
     if (value->find(',') == std::string_view::npos) {
         return parse_real(*value);
@@ -427,7 +465,7 @@ void append_float_text(std::string& out, double x) {
 }
 
 void append_fixed6_text(std::string& out, double x) {
-    if (append_non_finite(out, x)) {
+    if (append_non_finite(out, x) || append_small_fixed6_text(out, x)) {
         return;
     }
     char text[fixed6_room];
