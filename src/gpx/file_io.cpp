@@ -1,6 +1,5 @@
 #include "gpx/file_io.h"
 
-#include "gpx/memory_hints.h"
 #include "gpx/path_text.h"
 
 #include <cerrno>
@@ -146,10 +145,8 @@ std::string read_file_bytes(const std::filesystem::path& path) {
     // a string and reading into it would fill it with zeros first.
     const std::uintmax_t size_hint = std::filesystem::file_size(path, ignored);
     std::string bytes;
-    if (size_hint != static_cast<std::uintmax_t>(-1)) {
+    if (size_hint != static_cast<std::uintmax_t>(-1))
         bytes.reserve(static_cast<std::size_t>(size_hint));
-        prefer_huge_pages(bytes.data(), bytes.capacity());
-    }
     const auto piece = std::make_unique<char[]>(read_piece_size);
     for (;;) {
         const std::size_t length = std::fread(piece.get(), 1, read_piece_size, file.get());

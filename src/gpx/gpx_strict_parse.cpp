@@ -2,7 +2,6 @@
 
 #include "gpx/gpx_namespaces.h"
 #include "gpx/gpx_point_element.h"
-#include "gpx/memory_hints.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -169,10 +168,10 @@ private:
 };
 
 PointStream::PointStream(std::size_t text_size) {
-    // A record's place is taken at its start tag and the places never move, so the list has room for the
-    // most points the text can hold. Only the pages the records fill are ever touched.
+    // A record's place is taken at its start tag. The list has room for the most points the text can hold, so
+    // it never grows by copying (which would need twice the records at once); only the memory the records
+    // fill is ever touched.
     records_.reserve(text_size / smallest_point_bytes + 1);
-    prefer_huge_pages(records_.data(), records_.capacity() * sizeof(PointRecord));
 
     parser_ = XML_ParserCreateNS("UTF-8", namespace_separator); // the last step: nothing throws after it
     if (!parser_) {

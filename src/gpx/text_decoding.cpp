@@ -1,6 +1,5 @@
 #include "gpx/text_decoding.h"
 
-#include "gpx/memory_hints.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -233,7 +232,6 @@ std::string decode_single_byte(std::string_view bytes, const SingleByteTable& ta
     }
     std::string out;
     out.reserve(size);
-    prefer_huge_pages(out.data(), size);
     for (std::size_t i = 0; i < bytes.size();) {
         const std::size_t run_start = i;
         while (i < bytes.size() && table.is_itself(byte_at(i)))
