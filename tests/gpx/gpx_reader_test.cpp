@@ -158,6 +158,31 @@ TEST(StrictReader, GivesAllTrackPointsThenWaypointsThenRoutePoints) {
     });
 }
 
+TEST(StrictReader, GroupsKindsStablyWhateverTheirMix) {
+    std::mt19937 random(5);
+    const char* const kinds[] = {"trkpt", "wpt", "rtept"};
+    for (const int runs : {1, 3, 40}) { // kinds change after every one, three or forty points
+        std::string text = "<gpx>";
+        Points expected[3];
+        for (int i = 0; i < 600;) {
+            const int kind = static_cast<int>(random() % 3);
+            for (int n = 0; n < runs && i < 600; ++n, ++i) {
+                // Every seventh point has no readable latitude and is left out.
+                const std::string lat = i % 7 == 0 ? "x" : std::to_string(i);
+                text += std::string("<") + kinds[kind] + " lat=\"" + lat + "\" lon=\"0\"/>";
+                if (i % 7 != 0) {
+                    expected[kind].push_back(std::string(kinds[kind]) + "|" + lat + "|0|-|-|" + kinds[kind]);
+                }
+            }
+        }
+        Points all;
+        for (const Points& points : expected) {
+            all.insert(all.end(), points.begin(), points.end());
+        }
+        EXPECT_EQ(read_text(text + "</gpx>"), all) << runs;
+    }
+}
+
 TEST(StrictReader, ReadsCoordinatesWithoutRangeTest) {
     expect_cases({
         {"nan, 500, infinities and decimal commas are read; a bad or missing coordinate drops the point; an "
