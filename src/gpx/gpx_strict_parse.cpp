@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <iterator>
 #include <new>
@@ -33,12 +34,14 @@ struct QualifiedName {
 };
 
 Namespace classify_namespace(std::string_view uri) {
-    // Lengths first: most elements of a file share one or two namespaces, so this stays cheap.
-    for (auto [known, ns] :
-         {std::pair{gpx_ns::gpx10, Namespace::gpx10}, std::pair{gpx_ns::gpx11, Namespace::gpx11},
-          std::pair{gpx_ns::gpxx, Namespace::gpxx}, std::pair{gpx_ns::gpxtpx, Namespace::gpxtpx_v1},
-          std::pair{gpx_ns::gpxtpx_v2, Namespace::gpxtpx_v2}}) {
-        if (uri.size() == known.size() && uri == known) {
+    // The most common first; lengths are compared before the texts, so this stays cheap.
+    static constexpr std::pair<std::string_view, Namespace> known[] = {
+        {gpx_ns::gpx11, Namespace::gpx11},         {gpx_ns::gpxtpx, Namespace::gpxtpx_v1},
+        {gpx_ns::gpxx, Namespace::gpxx},           {gpx_ns::gpx10, Namespace::gpx10},
+        {gpx_ns::gpxtpx_v2, Namespace::gpxtpx_v2},
+    };
+    for (const auto& [text, ns] : known) {
+        if (uri == text) {
             return ns;
         }
     }
@@ -47,12 +50,12 @@ Namespace classify_namespace(std::string_view uri) {
 
 // expat gives "URI\x01local" for a name in a namespace and "local" for one in none.
 QualifiedName split_name(const XML_Char* name) {
-    const std::string_view full(name);
-    const std::size_t separator = full.find(namespace_separator);
-    if (separator == std::string_view::npos) {
-        return {Namespace::none, full};
+    const char* const separator = std::strchr(name, namespace_separator);
+    if (separator == nullptr) {
+        return {Namespace::none, name};
     }
-    return {classify_namespace(full.substr(0, separator)), full.substr(separator + 1)};
+    return {classify_namespace(std::string_view(name, static_cast<std::size_t>(separator - name))),
+            separator + 1};
 }
 
 bool is_point_namespace(Namespace ns) {

@@ -50,9 +50,16 @@ std::string_view point_kind_text(PointKind kind) {
 }
 
 std::optional<PointKind> point_kind_named(std::string_view element_name) {
-    for (const PointKind kind : {PointKind::trkpt, PointKind::wpt, PointKind::rtept}) {
-        if (element_name == point_kind_text(kind)) {
-            return kind;
+    // Asked for every element of a file: the length tells the candidates apart before any text is compared.
+    if (element_name.size() == 3) {
+        return element_name == "wpt" ? std::optional(PointKind::wpt) : std::nullopt;
+    }
+    if (element_name.size() == 5) {
+        if (element_name == "trkpt") {
+            return PointKind::trkpt;
+        }
+        if (element_name == "rtept") {
+            return PointKind::rtept;
         }
     }
     return std::nullopt;
