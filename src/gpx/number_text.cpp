@@ -276,12 +276,6 @@ std::optional<double> decimal_value(std::string_view body) {
     return convert(ascii_copy(body), power);
 }
 
-// Room for the longest float_text: a sign, 17 digits, a point and either "e+308" or up to 16 more
-// characters of positional form.
-constexpr std::size_t float_text_room = 48;
-// Room for "%.6f" of the largest double: a sign, 309 integer digits, a point and 6 decimals.
-constexpr std::size_t fixed6_room = 330;
-
 // Shortest round-trip digits of a finite double and the power of ten of the first one.
 struct ShortestDigits {
     bool negative = false;
@@ -346,29 +340,24 @@ char* write_positional_form(char* out, const ShortestDigits& d) {
     return out;
 }
 
-// nan has no sign in these texts, infinities do.
-bool append_non_finite(std::string& out, double x) {
+// nan has no sign in these texts, infinities do. Nothing for a finite value.
+std::string_view non_finite_text(double x) {
     if (std::isnan(x)) {
-        out += "nan";
-        return true;
+        return "nan";
     }
     if (std::isinf(x)) {
-        out += x < 0 ? "-inf" : "inf";
-        return true;
+        return x < 0 ? "-inf" : "inf";
     }
-    return false;
+    return {};
 }
 
 // "%.6f" of a finite value below 2^32 in magnitude, as the general conversion gives it but at a fraction of
 // its cost (tables write millions of these): the magnitude times 10^6, rounded half to even to an integer.
 // Veltkamp's split cuts the magnitude into two halves of 26 bits, each of whose products with 10^6 (14
 // significant bits) is an exact double, so where the product lies against the halfway point is decided
-// without rounding. False, with nothing written, for larger values.
-bool append_small_fixed6_text(std::string& out, double x) {
+// without rounding. Only for values below 2^32 in magnitude.
+char* write_small_fixed6_text(char* out, double x) {
     const double magnitude = std::fabs(x);
-    if (!(magnitude < 0x1p32)) {
-        return false;
-    }
     std::uint64_t millionths = 0;
     if (magnitude >= 1e-7) { // below, the product is under 0.1 and rounds to 0
         const double split = (0x1p27 + 1.0) * magnitude;
@@ -384,20 +373,17 @@ bool append_small_fixed6_text(std::string& out, double x) {
             ++millionths;
         }
     }
-    char text[32];
-    char* end = text;
     if (std::signbit(x)) {
-        *end++ = '-';
+        *out++ = '-';
     }
-    end = std::to_chars(end, text + sizeof text, millionths / 1'000'000).ptr;
-    *end++ = '.';
+    out = std::to_chars(out, out + 12, millionths / 1'000'000).ptr; // at most ten digits below 2^32
+    *out++ = '.';
     const auto fraction = static_cast<unsigned>(millionths % 1'000'000);
     for (const unsigned pair : {fraction / 10'000, fraction / 100 % 100, fraction % 100}) {
-        *end++ = static_cast<char>('0' + pair / 10);
-        *end++ = static_cast<char>('0' + pair % 10);
+        *out++ = static_cast<char>('0' + pair / 10);
+        *out++ = static_cast<char>('0' + pair % 10);
     }
-    out.append(text, end);
-    return true;
+    return out;
 }
 
 } // namespace
@@ -449,28 +435,36 @@ bool is_valid_lon(std::string_view value) {
     return x && *x >= -180.0 && *x <= 180.0;
 }
 
-void append_float_text(std::string& out, double x) {
-    if (append_non_finite(out, x)) {
-        return;
+char* write_float_text(char* out, double x) {
+    if (const std::string_view special = non_finite_text(x); !special.empty()) {
+        return std::copy(special.begin(), special.end(), out);
     }
     const ShortestDigits digits = shortest_digits(x);
-    char text[float_text_room];
-    char* end = text;
     if (digits.negative) {
-        *end++ = '-';
+        *out++ = '-';
     }
     const bool exponent_form = digits.power < -4 || digits.power >= 16;
-    end = exponent_form ? write_exponent_form(end, digits) : write_positional_form(end, digits);
-    out.append(text, end);
+    return exponent_form ? write_exponent_form(out, digits) : write_positional_form(out, digits);
+}
+
+char* write_fixed6_text(char* out, double x) {
+    if (const std::string_view special = non_finite_text(x); !special.empty()) {
+        return std::copy(special.begin(), special.end(), out);
+    }
+    if (std::fabs(x) < 0x1p32) {
+        return write_small_fixed6_text(out, x);
+    }
+    return std::to_chars(out, out + fixed6_text_room, x, std::chars_format::fixed, 6).ptr;
+}
+
+void append_float_text(std::string& out, double x) {
+    char text[float_text_room];
+    out.append(text, write_float_text(text, x));
 }
 
 void append_fixed6_text(std::string& out, double x) {
-    if (append_non_finite(out, x) || append_small_fixed6_text(out, x)) {
-        return;
-    }
-    char text[fixed6_room];
-    const auto result = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, 6);
-    out.append(text, result.ptr);
+    char text[fixed6_text_room];
+    out.append(text, write_fixed6_text(text, x));
 }
 
 std::string float_text(double x) {

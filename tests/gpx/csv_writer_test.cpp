@@ -60,13 +60,13 @@ TEST(CsvWriter, AppendsToTheCallersBuffer) {
     EXPECT_EQ(&writer.buffer(), &out);
 }
 
-TEST(CsvWriter, TakesFieldsWrittenStraightIntoItsBuffer) {
+TEST(CsvWriter, WritesNumbersWithoutLookingForQuotes) {
     std::string out;
     CsvWriter writer(out);
-    writer.unquoted_field() += "1.5";
+    writer.unquoted_field("1.5");
     writer.end_row(); // one field that is not empty: no quotes
     writer.field("");
-    writer.unquoted_field() += "2";
+    writer.unquoted_field("2");
     writer.field("a,b");
     writer.end_row();
     EXPECT_EQ(out, "1.5\r\n,2,\"a,b\"\r\n");

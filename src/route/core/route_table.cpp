@@ -58,7 +58,7 @@ std::vector<PointField> route_csv_columns(std::span<const PointRecord> points) {
 
 void write_route_csv(std::span<const PointRecord> points, const std::filesystem::path& path) {
     const std::vector<PointField> columns = route_csv_columns(points);
-    CsvTableFile csv(path, append_float_text);
+    CsvTableFile csv(path, write_float_text);
     for (PointField column : columns) {
         csv.field(point_field_name(column));
     }

@@ -54,7 +54,7 @@ SonarTable join_sonar_tables(std::vector<SonarFileTable> tables) {
 }
 
 void write_sonar_csv(const SonarTable& table, const std::filesystem::path& path) {
-    CsvTableFile csv(path, append_fixed6_text);
+    CsvTableFile csv(path, write_fixed6_text);
     write_header(csv);
     for (const SonarFileTable& block : table.files) {
         for (const PointRecord& point : block.points) {
