@@ -64,6 +64,8 @@ peak_multiple() { awk -v kb="$1" -v bytes="$2" 'BEGIN {printf "%.2f", kb * 1024 
 verdict() { awk -v value="$1" -v op="$2" -v limit="$3" \
     'BEGIN {ok = op == ">=" ? value >= limit : op == "<=" ? value <= limit : value < limit; print ok ? "PASS" : "FAIL"}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+# median VALUE...: the middle one (the lower middle of an even count).
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 # least VALUE SO_FAR: the smaller, where 0 means none yet.
 least() { awk -v a="$1" -v b="$2" 'BEGIN {print (b == 0 || a < b) ? a : b}'; }
 # repeat TEXT COUNT: the text COUNT times, without separators.
@@ -99,25 +101,25 @@ echo "== Whole process, best of $runs (MB = 10^6 bytes, wall clock; peak = maxim
 measure_ours utf8 "$out/sonar-utf8.gpx"
 utf8_speed=$ours_speed
 
-# Ours and expat alone by turns, so that on a shared machine both meet the same load.
-ours_s=0 ours_cpu_s=0 expat_s=0 expat_cpu_s=0 expat_peak_kb=0
+# Ours and expat alone by turns, so that on a shared machine both meet the same load; the ratio is the median
+# of the turns' ratios, which one lucky or unlucky run does not move.
+expat_s=0 expat_peak_kb=0 wall_ratios=() cpu_ratios=()
 for ((turn = 1; turn <= runs; turn++)); do
     runs=1 best_of ours-utf8-turns "$convert" sonar-csv "$out/ours-utf8.csv" "$out/sonar-utf8.gpx"
-    ours_s=$(least "$best_s" "$ours_s")
-    ours_cpu_s=$(least "$best_cpu_s" "$ours_cpu_s")
+    turn_s=$best_s turn_cpu_s=$best_cpu_s
     runs=1 best_of expat-only "$expat_only" "$out/sonar-utf8.gpx"
+    wall_ratios+=("$(ratio "$turn_s" "$best_s")")
+    cpu_ratios+=("$(ratio "$turn_cpu_s" "$best_cpu_s")")
     expat_s=$(least "$best_s" "$expat_s")
-    expat_cpu_s=$(least "$best_cpu_s" "$expat_cpu_s")
     ((peak_kb > expat_peak_kb)) && expat_peak_kb=$peak_kb
 done
 printf '%-34s %8.3f s %9s MB/s   peak %7.1f MB = %5sx file\n' "expat alone, no handlers, utf8" "$expat_s" \
     "$(mb_per_s "$utf8_bytes" "$expat_s")" "$(awk -v kb="$expat_peak_kb" 'BEGIN {print kb / 1024}')" \
     "$(peak_multiple "$expat_peak_kb" "$utf8_bytes")"
-expat_ratio=$(ratio "$ours_s" "$expat_s")
-printf '    %-40s %9s      %s   (runs by turns; CPU time %s s / %s s = %s)\n' \
+expat_ratio=$(median "${wall_ratios[@]}")
+printf '    %-40s %9s      %s   (median of %d turns, wall clock %s; CPU time %s)\n' \
     "sonar-csv / expat-only: $expat_ratio" "<= $target_expat_ratio" \
-    "$(verdict "$expat_ratio" "<=" "$target_expat_ratio")" "$ours_cpu_s" "$expat_cpu_s" \
-    "$(ratio "$ours_cpu_s" "$expat_cpu_s")"
+    "$(verdict "$expat_ratio" "<=" "$target_expat_ratio")" "$runs" "${wall_ratios[*]}" "${cpu_ratios[*]}"
 
 best_of gpsbabel gpsbabel -t -i gpx -f "$out/sonar-utf8.gpx" -o unicsv -F "$out/gpsbabel-utf8.csv"
 gpsbabel_speed=$(mb_per_s "$utf8_bytes" "$best_s")
