@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Whole-process timings of the sonar CSV conversion, against gpsbabel on the same file, then the
-# in-process benchmarks, then the sonar tab's own (ten 10 MB files through the panel's worker against
-# orvenil-convert, and the map of a million points), then the lake-bottom surface and its isobaths.
-# Usage: bench/run-bench.sh BUILD_DIR [SIZE_MB]
+# Whole-process timings of the sonar CSV conversion, against gpsbabel and against expat alone on the same file,
+# the hostile-nesting files, then the in-process benchmarks, then the sonar tab's own (ten 10 MB files through the
+# panel's worker against orvenil-convert, and the map of a million points), the route editor, the live capture
+# under a flood, and the lake-bottom surface and its isobaths. Usage: bench/run-bench.sh BUILD_DIR [SIZE_MB]
 # The figures are reported, not gated: each target prints PASS or FAIL and the script still exits 0.
 # It fails only when a tool is missing or a conversion itself fails.
 set -euo pipefail
@@ -19,13 +19,17 @@ bench=$build/bench/orvenil-bench
 route_bench=$build/bench/orvenil-route-editor-bench
 contours_bench=$build/bench/contours-bench
 gui_bench=$build/bench/orvenil-gui-bench
+expat_only=$build/bench/expat-only
 out=$root/bench/out
 
 target_mb_per_s=100
 target_speedup=5
 target_peak_multiple=3
+target_expat_ratio=1.3
+hostile_points=1000000
+hostile_seconds=5
 
-for tool in "$generator" "$convert" "$bench" "$contours_bench" "$gui_bench"; do
+for tool in "$generator" "$convert" "$bench" "$expat_only" "$contours_bench" "$gui_bench"; do
     [[ -x "$tool" ]] || { echo "run-bench: $tool is missing; build it first (make build)" >&2; exit 1; }
 done
 command -v gpsbabel >/dev/null || { echo "run-bench: gpsbabel is not installed (scripts/install-deps)" >&2; exit 1; }
@@ -33,16 +37,20 @@ command -v gpsbabel >/dev/null || { echo "run-bench: gpsbabel is not installed (
 mkdir -p "$out"
 
 # best_of NAME COMMAND...: runs the command $runs times under /usr/bin/time -v; sets best_s (fastest wall
-# clock in seconds) and peak_kb (largest maximum resident set size in KiB). Its output goes to $out/NAME.log.
+# clock in seconds), best_cpu_s (least user + system time) and peak_kb (largest maximum resident set size in
+# KiB). Its output goes to $out/NAME.log. The command must end with status $expect_status (0 unless set).
 best_of() {
     local name=$1
     shift
-    local best_ns=0 start end elapsed rss
+    local best_ns=0 start end elapsed rss cpu status
     peak_kb=0
+    best_cpu_s=0
     for ((run = 1; run <= runs; run++)); do
         start=$(date +%s%N)
-        if ! /usr/bin/time -v -o "$out/$name.time" "$@" >"$out/$name.log" 2>&1; then
-            echo "run-bench: '$*' failed:" >&2
+        status=0
+        /usr/bin/time -v -o "$out/$name.time" "$@" >"$out/$name.log" 2>&1 || status=$?
+        if ((status != ${expect_status:-0})); then
+            echo "run-bench: '$*' ended with status $status:" >&2
             cat "$out/$name.log" >&2
             exit 1
         fi
@@ -51,6 +59,8 @@ best_of() {
         ((best_ns == 0 || elapsed < best_ns)) && best_ns=$elapsed
         rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$out/$name.time")
         ((rss > peak_kb)) && peak_kb=$rss
+        cpu=$(awk -F': ' '/User time/ {u = $2} /System time/ {s = $2} END {printf "%.2f", u + s}' "$out/$name.time")
+        best_cpu_s=$(least "$cpu" "$best_cpu_s")
     done
     best_s=$(awk -v ns="$best_ns" 'BEGIN {printf "%.3f", ns / 1e9}')
 }
@@ -58,7 +68,14 @@ best_of() {
 mb_per_s() { awk -v bytes="$1" -v s="$2" 'BEGIN {printf "%.1f", bytes / 1e6 / s}'; }
 peak_multiple() { awk -v kb="$1" -v bytes="$2" 'BEGIN {printf "%.2f", kb * 1024 / bytes}'; }
 verdict() { awk -v value="$1" -v op="$2" -v limit="$3" \
-    'BEGIN {ok = op == ">=" ? value >= limit : value < limit; print ok ? "PASS" : "FAIL"}'; }
+    'BEGIN {ok = op == ">=" ? value >= limit : op == "<=" ? value <= limit : value < limit; print ok ? "PASS" : "FAIL"}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+# median VALUE...: the middle one (the lower middle of an even count).
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+# least VALUE SO_FAR: the smaller, where 0 means none yet.
+least() { awk -v a="$1" -v b="$2" 'BEGIN {print (b == 0 || a < b) ? a : b}'; }
+# repeat TEXT COUNT: the text COUNT times, without separators.
+repeat() { awk -v text="$1" -v count="$2" 'BEGIN {for (i = 0; i < count; i++) printf "%s", text}'; }
 
 # measure_ours LABEL GPX: times orvenil-convert sonar-csv on the file; sets ours_speed and ours_multiple.
 measure_ours() {
@@ -90,6 +107,26 @@ echo "== Whole process, best of $runs (MB = 10^6 bytes, wall clock; peak = maxim
 measure_ours utf8 "$out/sonar-utf8.gpx"
 utf8_speed=$ours_speed
 
+# Ours and expat alone by turns, so that on a shared machine both meet the same load; the ratio is the median
+# of the turns' ratios, which one lucky or unlucky run does not move.
+expat_s=0 expat_peak_kb=0 wall_ratios=() cpu_ratios=()
+for ((turn = 1; turn <= runs; turn++)); do
+    runs=1 best_of ours-utf8-turns "$convert" sonar-csv "$out/ours-utf8.csv" "$out/sonar-utf8.gpx"
+    turn_s=$best_s turn_cpu_s=$best_cpu_s
+    runs=1 best_of expat-only "$expat_only" "$out/sonar-utf8.gpx"
+    wall_ratios+=("$(ratio "$turn_s" "$best_s")")
+    cpu_ratios+=("$(ratio "$turn_cpu_s" "$best_cpu_s")")
+    expat_s=$(least "$best_s" "$expat_s")
+    ((peak_kb > expat_peak_kb)) && expat_peak_kb=$peak_kb
+done
+printf '%-34s %8.3f s %9s MB/s   peak %7.1f MB = %5sx file\n' "expat alone, no handlers, utf8" "$expat_s" \
+    "$(mb_per_s "$utf8_bytes" "$expat_s")" "$(awk -v kb="$expat_peak_kb" 'BEGIN {print kb / 1024}')" \
+    "$(peak_multiple "$expat_peak_kb" "$utf8_bytes")"
+expat_ratio=$(median "${wall_ratios[@]}")
+printf '    %-40s %9s      %s   (median of %d turns, wall clock %s; CPU time %s)\n' \
+    "sonar-csv / expat-only: $expat_ratio" "<= $target_expat_ratio" \
+    "$(verdict "$expat_ratio" "<=" "$target_expat_ratio")" "$runs" "${wall_ratios[*]}" "${cpu_ratios[*]}"
+
 best_of gpsbabel gpsbabel -t -i gpx -f "$out/sonar-utf8.gpx" -o unicsv -F "$out/gpsbabel-utf8.csv"
 gpsbabel_speed=$(mb_per_s "$utf8_bytes" "$best_s")
 printf '%-34s %8.3f s %9s MB/s   peak %7.1f MB = %5sx file\n' "gpsbabel -t unicsv, utf8" "$best_s" \
@@ -100,6 +137,29 @@ printf '    %-40s %9sx     %s\n' "ours/gpsbabel >= ${target_speedup}x" "$speedup
 
 measure_ours decimal-comma "$out/sonar-decimal-comma.gpx"
 measure_ours cp1251 "$out/sonar-cp1251.gpx"
+
+echo
+echo "== Hostile nesting, best of $runs: $hostile_points points each (peak must stay under 4 x file + 64 MB)"
+{ printf '<gpx>'; repeat '<trkpt lat="1" lon="2">' "$hostile_points"; repeat '</trkpt>' "$hostile_points"
+  printf '</gpx>'; } >"$out/hostile-nested.gpx"
+{ printf '<gpx>'; repeat '<trkpt lat="1" lon="2">' "$hostile_points"; } >"$out/hostile-unclosed.gpx"
+{ printf '<gpx>'; repeat '<trkpt lat="1" lon="2"/>' "$hostile_points"; printf '</gpx>'; } >"$out/hostile-flat.gpx"
+for kind in nested unclosed flat; do
+    gpx=$out/hostile-$kind.gpx
+    bytes=$(stat -c %s "$gpx")
+    # The unclosed points give no point at all: the conversion ends with status 1, as for any such file.
+    expect_status=0
+    [[ $kind == unclosed ]] && expect_status=1
+    best_of "hostile-$kind" "$convert" sonar-csv "$out/hostile-$kind.csv" "$gpx"
+    expect_status=0
+    limit_kb=$(awk -v b="$bytes" 'BEGIN {printf "%d", (4 * b + 64 * 1048576) / 1024}')
+    printf '%-34s %8.3f s (CPU %s s)   peak %7.1f MB, limit %7.1f MB   %s   (%s)\n' \
+        "$kind, $(awk -v b="$bytes" 'BEGIN {printf "%.1f MB", b / 1e6}')" "$best_s" "$best_cpu_s" \
+        "$(awk -v kb="$peak_kb" 'BEGIN {print kb / 1024}')" "$(awk -v kb="$limit_kb" 'BEGIN {print kb / 1024}')" \
+        "$(verdict "$peak_kb" "<" "$limit_kb")" "$(tr -d '\r\n' <"$out/hostile-$kind.log")"
+    printf '    %-40s %9s s     %s\n' "time < $hostile_seconds s" "$best_s" \
+        "$(verdict "$best_s" "<" "$hostile_seconds")"
+done
 
 echo
 echo "== In process (Google Benchmark; its MB/s are 2^20 bytes per second)"

@@ -13,14 +13,6 @@ else()
   add_library(orvenil::uchardet ALIAS PkgConfig::UCHARDET)
 endif()
 
-find_package(PCRE2 CONFIG QUIET COMPONENTS 8BIT)
-if(TARGET PCRE2::8BIT)
-  add_library(orvenil::pcre2 ALIAS PCRE2::8BIT)
-else()
-  pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
-  add_library(orvenil::pcre2 ALIAS PkgConfig::PCRE2)
-endif()
-
 # GDAL grids, contours and writes the lake bottom; only orvenil_contours links it. Debian and vcpkg both ship a
 # GDALConfig.cmake; CMake's own FindGDAL serves where neither does.
 find_package(GDAL CONFIG QUIET)
@@ -42,6 +34,14 @@ endif()
 
 if(ORVENIL_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  # PCRE2 is the tests' oracle for the pattern reader's own scanners; the program does not use it.
+  find_package(PCRE2 CONFIG QUIET COMPONENTS 8BIT)
+  if(TARGET PCRE2::8BIT)
+    add_library(orvenil::pcre2 ALIAS PCRE2::8BIT)
+  else()
+    pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+    add_library(orvenil::pcre2 ALIAS PkgConfig::PCRE2)
+  endif()
 endif()
 if(ORVENIL_BUILD_BENCH)
   find_package(benchmark REQUIRED)

@@ -3,8 +3,10 @@
 
 #include "contours/bottom_map.h"
 #include "contours/isobath_export.h"
+#include "gpx/file_io.h"
 #include "gpx/gpx_reader.h"
 #include "gpx/number_text.h"
+#include "gpx/path_text.h"
 #include "route/core/route_messages.h"
 #include "route/core/route_table.h"
 #include "sonar/core/sonar_table.h"
@@ -50,12 +52,21 @@ int fail(std::string_view message) {
     return exit_failure;
 }
 
-std::string path_text(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+// An output that saving would refuse (a folder, a device, a read-only file) is refused before any input is
+// read. Gives the refusal's text, or nothing.
+std::optional<std::string> output_refusal(const std::filesystem::path& out) {
+    try {
+        check_output_path(out);
+        return std::nullopt;
+    } catch (const FileError& error) {
+        return error.what();
+    }
 }
 
 int sonar_csv(const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs) {
+    if (const auto refusal = output_refusal(out)) {
+        return fail(*refusal);
+    }
     std::vector<SonarFileTable> tables;
     for (const std::filesystem::path& input : inputs) {
         try {
@@ -90,6 +101,9 @@ bool load_route(const std::vector<std::filesystem::path>& inputs, std::vector<Po
 }
 
 int route_csv(const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs) {
+    if (const auto refusal = output_refusal(out)) {
+        return fail(*refusal);
+    }
     std::vector<PointRecord> route;
     if (!load_route(inputs, route)) {
         return exit_failure;
@@ -107,6 +121,9 @@ int route_csv(const std::filesystem::path& out, const std::vector<std::filesyste
 }
 
 int route_gpx(const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs) {
+    if (const auto refusal = output_refusal(out)) {
+        return fail(route_gpx_save_error_text(*refusal));
+    }
     std::vector<PointRecord> route;
     if (!load_route(inputs, route)) {
         return exit_failure;
@@ -119,7 +136,7 @@ int route_gpx(const std::filesystem::path& out, const std::vector<std::filesyste
     } catch (const std::exception& error) {
         return fail(route_gpx_save_error_text(error.what()));
     }
-    std::cout << route_gpx_saved_text(path_text(out)) << '\n';
+    std::cout << route_gpx_saved_text(path_utf8(out)) << '\n';
     return exit_success;
 }
 
@@ -243,7 +260,7 @@ int run(const std::vector<std::filesystem::path>& args) {
     if (args.size() < 3) {
         return usage();
     }
-    const std::string command = path_text(args[0]);
+    const std::string command = path_utf8(args[0]);
     const std::filesystem::path& out = args[1];
     const std::vector<std::filesystem::path> inputs(args.begin() + 2, args.end());
     if (command == "sonar-csv") {

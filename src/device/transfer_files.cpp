@@ -38,13 +38,24 @@ std::optional<QByteArray> read_whole_file(const QString& path, QString& failure)
     return bytes;
 }
 
+// The program saves every file the same way (the cores' AtomicFileWriter), so a device transfer treats links,
+// read-only files and folders as the sonar and route tables do.
 QString save_whole_file(const QString& path, const QByteArray& bytes) {
     try {
-        write_file_atomically(path_from_qstring(path),
+        write_file_atomically(path_from_qstring(QDir::toNativeSeparators(path)),
                               std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         return {};
-    } catch (const FileError& e) {
-        return QString::fromUtf8(e.what());
+    } catch (const FileError& error) {
+        return QString::fromUtf8(error.what());
+    }
+}
+
+QString output_refusal(const QString& path) {
+    try {
+        check_output_path(path_from_qstring(QDir::toNativeSeparators(path)));
+        return {};
+    } catch (const FileError& error) {
+        return QString::fromUtf8(error.what());
     }
 }
 

@@ -16,8 +16,13 @@ QByteArray text_file_bytes(const QString& text);
 // The whole file, or nothing with the Russian reason in `failure`.
 std::optional<QByteArray> read_whole_file(const QString& path, QString& failure);
 
-// Writes a file the user named whole or not at all: the old file stays untouched when writing fails.
-// Returns an empty text, or the Russian reason.
+// Writes a file the user named whole or not at all, as every file of the program is saved (a link written
+// through, a read-only file or a folder refused, permissions kept): the old file stays untouched when writing
+// fails. Returns an empty text, or the Russian reason.
 QString save_whole_file(const QString& path, const QByteArray& bytes);
+
+// The Russian reason why saving would refuse the path (a folder, a device, a read-only file), or an empty
+// text; for a check before the converter runs.
+QString output_refusal(const QString& path);
 
 } // namespace orvenil

@@ -225,6 +225,10 @@ void get_tracks() {
         return;
 
     const QString failure_prefix = QStringLiteral("Ошибка выгрузки трека: ");
+    if (const QString refusal = output_refusal(path); !refusal.isEmpty()) {
+        log_print(failure_prefix + refusal);
+        return;
+    }
     const ConverterResult result =
         run_converter(*port, {QStringLiteral("get-tracks"), QStringLiteral("-t"), QStringLiteral("gpx")});
     const RunOutcome outcome = judge_run(result, track_encoding, BlankErrorText::fails);

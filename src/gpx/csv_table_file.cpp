@@ -1,5 +1,8 @@
 #include "gpx/csv_table_file.h"
 
+#include "gpx/number_text.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace orvenil {
@@ -21,9 +24,9 @@ void CsvTableFile::number_field(std::optional<double> value) {
         csv_.field("");
         return;
     }
-    number_.clear();
-    number_format_(number_, *value);
-    csv_.field(number_);
+    char text[std::max(float_text_room, fixed6_text_room)];
+    csv_.unquoted_field(
+        std::string_view(text, static_cast<std::size_t>(number_format_(text, *value) - text)));
 }
 
 void CsvTableFile::end_row() {

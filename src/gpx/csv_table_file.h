@@ -15,8 +15,8 @@ namespace orvenil {
 // row. Nothing reaches the target before commit().
 class CsvTableFile {
 public:
-    // How a number becomes text: float_text or "%.6f" (append_float_text, append_fixed6_text).
-    using NumberFormat = void (*)(std::string& out, double value);
+    // How a number becomes text: float_text or "%.6f" (write_float_text, write_fixed6_text).
+    using NumberFormat = char* (*)(char* out, double value);
 
     CsvTableFile(const std::filesystem::path& path, NumberFormat number_format); // throws FileError
 
@@ -30,7 +30,6 @@ private:
     AtomicFileWriter file_;
     NumberFormat number_format_;
     std::string buffer_;
-    std::string number_;
     CsvWriter csv_{buffer_};
 };
 

@@ -2,32 +2,16 @@
 
 namespace orvenil {
 
-namespace {
-
-void append_quoted(std::string& out, std::string_view text) {
-    out += '"';
+void CsvWriter::append_quoted(std::string_view text) {
+    out_ += '"';
     std::size_t start = 0;
     for (std::size_t quote = text.find('"'); quote != std::string_view::npos; quote = text.find('"', start)) {
-        out.append(text.substr(start, quote + 1 - start));
-        out += '"';
+        out_.append(text.substr(start, quote + 1 - start));
+        out_ += '"';
         start = quote + 1;
     }
-    out.append(text.substr(start));
-    out += '"';
-}
-
-} // namespace
-
-void CsvWriter::field(std::string_view text) {
-    if (fields_in_row_ > 0)
-        out_ += ',';
-    ++fields_in_row_;
-    if (!text.empty())
-        row_is_empty_ = false;
-    if (text.find_first_of(",\"\r\n") != std::string_view::npos)
-        append_quoted(out_, text);
-    else
-        out_.append(text);
+    out_.append(text.substr(start));
+    out_ += '"';
 }
 
 void CsvWriter::end_row() {

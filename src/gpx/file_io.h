@@ -20,9 +20,18 @@ std::string read_file_bytes(const std::filesystem::path& path);
 // Each LF as the platform's line break: CR LF on Windows, LF elsewhere.
 std::string to_platform_line_breaks(std::string_view text);
 
-// Writes a file whole or not at all: the bytes go to a new temporary file beside the target, which
-// replaces the target only on commit(). Without commit() (an error, an exception) the target is untouched
-// and the temporary file is removed. Writes are buffered.
+// Refuses an output before anything is read or written, as saving would: throws FileError when the path (or
+// the file its symbolic links lead to) exists and is not a regular file (a folder, a FIFO, a device), or is a
+// file the user may not write.
+void check_output_path(const std::filesystem::path& path);
+
+// Writes a file whole or not at all, as QSaveFile does: the bytes go to a new temporary file beside the file
+// to be replaced, which replaces it only on commit(). A path that is a symbolic link is written through: the
+// file it leads to is replaced and the link stays. An output that check_output_path refuses is refused at
+// construction, untouched. A replaced file keeps its permission bits; a new one gets the usual ones (the
+// umask). On POSIX the folder is synced after the rename, so that the new file survives a power cut. Without
+// commit() (an error, an exception) nothing is replaced and the temporary file is removed. Writes are
+// buffered.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::filesystem::path target); // throws FileError
@@ -37,7 +46,8 @@ private:
     void fail(const char* what);
     void discard() noexcept;
 
-    std::filesystem::path target_;
+    std::filesystem::path target_;      // as it was named: the messages name it
+    std::filesystem::path destination_; // the file replaced: the target, or where its links lead
     std::filesystem::path temporary_;
     std::FILE* file_ = nullptr;
 };

@@ -2,7 +2,9 @@
 
 #include "gpx/unicode_space.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include <unicode/utf8.h>
 
@@ -50,6 +52,70 @@ std::size_t end_of_value_tag(std::string_view text, std::size_t lt, std::string_
         return not_found;
     }
     return p + tag.size() + 1;
+}
+
+bool is_ascii_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool ends_name(char c) {
+    switch (c) {
+    case ' ':
+    case '\t':
+    case '\r':
+    case '\n':
+    case '<':
+    case '>':
+    case '/':
+    case ':':
+    case '=':
+    case '"':
+    case '\'':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The end of the qualified name at `at` when its local part, after an optional prefix, is `local`; not_found
+// otherwise.
+std::size_t end_of_name(std::string_view text, std::size_t at, std::string_view local) {
+    std::size_t p = at;
+    while (p < text.size() && !ends_name(text[p])) {
+        ++p;
+    }
+    if (p < text.size() && text[p] == ':' && p > at) {
+        at = p + 1;
+    }
+    if (!has_at(text, at, local)) {
+        return not_found;
+    }
+    const std::size_t end = at + local.size();
+    return end < text.size() && !ends_name(text[end]) ? not_found : end;
+}
+
+// The text of the first <NAME>text</NAME> in the text whose local name is `local` (any prefix, the same in
+// both tags, no attributes) and whose text is not empty and holds no '<'.
+std::optional<std::string_view> find_element_text(std::string_view text, std::string_view local) {
+    for (std::size_t lt = text.find('<'); lt != not_found;) {
+        const std::size_t name_end = end_of_name(text, lt + 1, local);
+        if (name_end == not_found || !has_at(text, name_end, ">")) {
+            lt = text.find('<', lt + 1);
+            continue;
+        }
+        const std::string_view name = text.substr(lt + 1, name_end - lt - 1);
+        const std::size_t value = name_end + 1;
+        const std::size_t next = text.find('<', value);
+        if (next == not_found) {
+            return std::nullopt;
+        }
+        if (next > value && has_at(text, next + 1, "/") && has_at(text, next + 2, name) &&
+            has_at(text, next + 2 + name.size(), ">")) {
+            return text.substr(value, next - value);
+        }
+        lt = next; // no '<' lies between, so no other start tag either
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -107,10 +173,10 @@ std::optional<FallbackPoint> FallbackPointScanner::match_at(std::size_t start) {
     point.begin = start;
     std::size_t p = start + 1;
     NextOccurrence* closing = nullptr;
-    for (auto [kind, search] : {std::pair{std::string_view("wpt"), &closing_wpt_},
-                                std::pair{std::string_view("trkpt"), &closing_trkpt_},
-                                std::pair{std::string_view("rtept"), &closing_rtept_}}) {
-        if (has_at(text_, p, kind)) {
+    for (auto [kind, search] :
+         {std::pair{PointKind::wpt, &closing_wpt_}, std::pair{PointKind::trkpt, &closing_trkpt_},
+          std::pair{PointKind::rtept, &closing_rtept_}}) {
+        if (has_at(text_, p, point_kind_text(kind))) {
             point.kind = kind;
             closing = search;
             break;
@@ -119,7 +185,8 @@ std::optional<FallbackPoint> FallbackPointScanner::match_at(std::size_t start) {
     if (!closing) {
         return std::nullopt;
     }
-    p += point.kind.size();
+    const std::size_t kind_length = point_kind_text(point.kind).size();
+    p += kind_length;
 
     // \s+ attr="([^"]+)" for lat, then lon.
     for (auto [attribute, value] : {std::pair{std::string_view("lat=\""), &point.lat},
@@ -147,7 +214,7 @@ std::optional<FallbackPoint> FallbackPointScanner::match_at(std::size_t start) {
         return std::nullopt;
     }
     point.body = text_.substr(tag_end + 1, closing_tag - tag_end - 1);
-    point.end = closing_tag + point.kind.size() + 3; // "</" kind ">"
+    point.end = closing_tag + kind_length + 3; // "</" kind ">"
     return point;
 }
 
@@ -193,6 +260,43 @@ std::optional<std::string_view> find_fallback_value(std::string_view body, std::
         }
         from = lt;
     }
+}
+
+std::optional<std::string_view> find_fallback_block_value(std::string_view body,
+                                                          std::initializer_list<std::string_view> blocks,
+                                                          std::string_view value) {
+    for (std::size_t lt = body.find('<'); lt != not_found; lt = body.find('<', lt + 1)) {
+        std::size_t name_end = not_found;
+        for (const std::string_view block : blocks) {
+            name_end = end_of_name(body, lt + 1, block);
+            if (name_end != not_found) {
+                break;
+            }
+        }
+        // The name ends the tag or is followed by white space and attributes ("<name/>" is an empty block).
+        if (name_end == not_found || name_end == body.size() ||
+            (body[name_end] != '>' && !is_ascii_space(body[name_end]))) {
+            continue;
+        }
+        const std::size_t tag_end = body.find('>', name_end);
+        if (tag_end == not_found) {
+            return std::nullopt;
+        }
+        if (body[tag_end - 1] == '/') {
+            continue; // an empty block
+        }
+        const std::string closing = "</" + std::string(body.substr(lt + 1, name_end - lt - 1)) + ">";
+        const std::size_t content = tag_end + 1;
+        const std::size_t block_end = std::min(body.find(closing, content), body.size());
+        if (const auto text = find_element_text(body.substr(content, block_end - content), value)) {
+            return text;
+        }
+        lt = block_end;
+        if (lt == body.size()) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace orvenil

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "gpx/point_record.h"
+
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
@@ -12,7 +15,7 @@ namespace orvenil {
 struct FallbackPoint {
     std::size_t begin = 0; // the match in the scanned text: [begin, end)
     std::size_t end = 0;
-    std::string_view kind; // "wpt", "trkpt" or "rtept"
+    PointKind kind = PointKind::trkpt;
     std::string_view lat;
     std::string_view lon;
     std::string_view body;
@@ -59,5 +62,14 @@ std::optional<std::string_view> find_fallback_name(std::string_view body);
 
 // Group 1 of the first match of <(?:gpxx:)?TAG>([^<]+)</(?:gpxx:)?TAG> in the body (TAG: depth, temperature).
 std::optional<std::string_view> find_fallback_value(std::string_view body, std::string_view tag);
+
+// The text of the first element named VALUE (any prefix or none, no attributes, written
+// <p:VALUE>text</p:VALUE> with text that holds no '<') inside any block element in the body whose local name
+// is one of BLOCKS (any prefix or none), in document order. A block runs from its start tag to its own end
+// tag, or to the end of the body. This is how the pattern reader, which knows no namespaces, finds the values
+// of Garmin's extension blocks.
+std::optional<std::string_view> find_fallback_block_value(std::string_view body,
+                                                          std::initializer_list<std::string_view> blocks,
+                                                          std::string_view value);
 
 } // namespace orvenil

@@ -1,69 +1,64 @@
 #pragma once
 
+#include "gpx/point_record.h"
+
 #include <array>
 #include <cstddef>
-#include <string>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace orvenil {
 
-// One element the extraction may look at: whether the point has one, and the text before its first child
-// element (references resolved, comments skipped), as ElementTree's .text gives it.
-struct ElementText {
-    bool exists = false;
-    std::string text;
-
-    void reset() {
-        exists = false;
-        text.clear(); // keeps the buffer for the next point
-    }
-};
-
-// Where a point's name may be, in order of preference: `name` in no namespace, in GPX 1.0, in GPX 1.1.
-enum class NameSource : std::size_t { plain, gpx10, gpx11, count };
-
-// Where a depth or a temperature may be, in order of preference: a direct GpxExtensions v3 child, a direct
-// TrackPointExtension v1 child, a direct child in the point's own namespace, then inside the point's first
-// `extensions`: a TrackPointExtension (v1/v2) block's `depth`/`wtemp`, then a GpxExtensions v3
+// The texts a point element may offer the extraction, each from the first element (or attribute) of its
+// kind only. Names in order of preference: `name` in no namespace, in GPX 1.0, in GPX 1.1. Depths and
+// temperatures in order of preference: a direct GpxExtensions v3 child, a direct TrackPointExtension v1
+// child, a direct child in the point's own namespace, then inside the point's first `extensions` a
+// TrackPointExtension (v1/v2) block's `depth`/`wtemp`, then a GpxExtensions v3
 // WaypointExtension/TrackPointExtension block's `Depth`/`Temperature`.
-enum class ValueSource : std::size_t {
-    gpxx_child,
-    gpxtpx_child,
-    own_child,
-    trackpoint_extension,
-    garmin_extension,
-    count
+enum class PointSlot : std::uint8_t {
+    lat,
+    lon,
+    name,
+    name_gpx10,
+    name_gpx11,
+    depth_gpxx,
+    depth_gpxtpx,
+    depth_own,
+    depth_trackpoint_extension,
+    depth_garmin_extension,
+    temperature_gpxx,
+    temperature_gpxtpx,
+    temperature_own,
+    temperature_trackpoint_extension,
+    temperature_garmin_extension,
 };
+inline constexpr std::size_t point_slot_count = 15;
 
-// What the streaming parse keeps of one point element: its lat and lon attributes without namespace, and
-// for each candidate kind only the first such element.
-struct PointElement {
-    bool has_lat = false;
-    bool has_lon = false;
-    std::string lat;
-    std::string lon;
-    std::array<ElementText, static_cast<std::size_t>(NameSource::count)> names;
-    std::array<ElementText, static_cast<std::size_t>(ValueSource::count)> depths;
-    std::array<ElementText, static_cast<std::size_t>(ValueSource::count)> temperatures;
+// Where the depth and the temperature of a point may come from, in order of preference.
+enum class ValueSource : std::uint8_t { gpxx, gpxtpx, own, trackpoint_extension, garmin_extension };
+PointSlot depth_slot(ValueSource source);
+PointSlot temperature_slot(ValueSource source);
 
-    ElementText& name(NameSource source) { return names[static_cast<std::size_t>(source)]; }
-    ElementText& depth(ValueSource source) { return depths[static_cast<std::size_t>(source)]; }
-    ElementText& temperature(ValueSource source) { return temperatures[static_cast<std::size_t>(source)]; }
-
-    void reset() {
-        has_lat = false;
-        has_lon = false;
-        lat.clear();
-        lon.clear();
-        for (auto& e : names) {
-            e.reset();
-        }
-        for (auto& e : depths) {
-            e.reset();
-        }
-        for (auto& e : temperatures) {
-            e.reset();
-        }
+// One point element as a parse saw it: for each slot, the text (the attribute's value, or an element's text
+// before its first child element with references resolved), or nothing when the point has no such attribute
+// or element. The views belong to the parse and live until the point has been extracted.
+class PointElement {
+public:
+    const std::optional<std::string_view>& operator[](PointSlot slot) const {
+        return texts_[static_cast<std::size_t>(slot)];
     }
+    void set(PointSlot slot, std::string_view text) { texts_[static_cast<std::size_t>(slot)] = text; }
+    void clear() { texts_.fill(std::nullopt); }
+
+private:
+    std::array<std::optional<std::string_view>, point_slot_count> texts_;
 };
+
+// The read-shape record of a point element: nothing without a lat and a lon that read as numbers (no range
+// test). The name is the first existing name candidate without surrounding white space, the kind when that
+// candidate is empty or none exists; depth and temperature each the first candidate that has text reading as
+// a number.
+std::optional<PointRecord> extract_point_data(const PointElement& point, PointKind kind);
 
 } // namespace orvenil

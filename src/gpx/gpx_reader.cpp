@@ -1,90 +1,47 @@
 #include "gpx/gpx_reader.h"
 
 #include "gpx/file_io.h"
+#include "gpx/gpx_encoding.h"
 #include "gpx/gpx_fallback.h"
-#include "gpx/gpx_namespaces.h"
-#include "gpx/gpx_point_element.h"
 #include "gpx/gpx_repairs.h"
 #include "gpx/gpx_strict_parse.h"
 #include "gpx/number_text.h"
-#include "gpx/text_decoding.h"
 #include "gpx/unicode_space.h"
 
-#include <charconv>
 #include <exception>
 
 namespace orvenil {
 
 namespace {
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
+// The element names under which a depth or a temperature may stand in a point's text.
+struct FallbackTags {
+    std::string_view plain;      // the reader's own pattern: <TAG> or <gpxx:TAG>
+    std::string_view trackpoint; // inside a TrackPointExtension block
+    std::string_view garmin;     // inside a WaypointExtension or TrackPointExtension block
+};
 
-// An optional minus, digits, and optionally a point followed by digits.
-bool is_plain_decimal(std::string_view text) {
-    std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
-    const std::size_t integer_start = i;
-    while (i < text.size() && is_digit(text[i])) {
-        ++i;
-    }
-    if (i == integer_start) {
-        return false;
-    }
-    if (i == text.size()) {
-        return true;
-    }
-    if (text[i] != '.' || ++i == text.size()) {
-        return false;
-    }
-    while (i < text.size() && is_digit(text[i])) {
-        ++i;
-    }
-    return i == text.size();
-}
-
-// Coordinates and sonar values are nearly always plain decimals ("21.9477193337"). Those read the same with
-// std::from_chars as with the full number syntax of _comma_to_dot, at a fraction of its cost, which matters
-// at four numbers per point of a large sonar log.
-std::optional<double> read_number(std::string_view text) {
-    if (is_plain_decimal(text)) {
-        double value = 0.0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error == std::errc() && end == text.data() + text.size()) {
+// The first candidate whose text reads as a number: the reader's own pattern, then Garmin's extension blocks
+// (real sonar exports keep their values only there), each matched with any prefix.
+std::optional<double> fallback_number(std::string_view body, const FallbackTags& tags) {
+    if (const auto text = find_fallback_value(body, tags.plain)) {
+        if (const auto value = UniversalGPXParser::_comma_to_dot(*text)) {
             return value;
         }
     }
-    return UniversalGPXParser::_comma_to_dot(text);
-}
-
-// The first existing candidate decides, even when empty: then the point is named after its kind.
-std::string point_name(const PointElement& element, std::string_view point_type) {
-    for (const ElementText& candidate : element.names) {
-        if (candidate.exists) {
-            return std::string(candidate.text.empty() ? point_type : strip_unicode_space(candidate.text));
+    if (const auto text = find_fallback_block_value(body, {"TrackPointExtension"}, tags.trackpoint)) {
+        if (const auto value = UniversalGPXParser::_comma_to_dot(*text)) {
+            return value;
         }
     }
-    return std::string(point_type);
-}
-
-// The first candidate that exists, has text and reads as a number.
-template <typename Candidates> std::optional<double> first_value(const Candidates& candidates) {
-    for (const ElementText& candidate : candidates) {
-        if (candidate.exists && !candidate.text.empty()) {
-            if (const auto value = read_number(candidate.text)) {
-                return value;
-            }
-        }
+    if (const auto text =
+            find_fallback_block_value(body, {"WaypointExtension", "TrackPointExtension"}, tags.garmin)) {
+        return UniversalGPXParser::_comma_to_dot(*text);
     }
     return std::nullopt;
 }
 
 } // namespace
-
-const PrefixTable& PrefixTable::standard() {
-    static const PrefixTable table{gpx_ns::gpx10, gpx_ns::gpxx, gpx_ns::gpxtpx};
-    return table;
-}
 
 std::vector<PointRecord> UniversalGPXParser::parse_gpx_file(const std::filesystem::path& filepath) {
     return parse_gpx_bytes(read_file_bytes(filepath));
@@ -116,25 +73,9 @@ std::vector<PointRecord> UniversalGPXParser::parse_gpx_text(std::string text) {
     return _parse_gpx_fallback(text);
 }
 
-// The candidates were gathered during the parse with the fixed prefix table (PrefixTable::standard()), so the
-// table is not consulted again here.
 std::optional<PointRecord> UniversalGPXParser::_extract_point_data(const PointElement& point_el,
-                                                                   const PrefixTable& /*namespaces*/,
-                                                                   std::string_view point_type) {
-    try {
-        if (!point_el.has_lat || !point_el.has_lon) {
-            return std::nullopt;
-        }
-        const auto lat = read_number(point_el.lat);
-        const auto lon = read_number(point_el.lon);
-        if (!lat || !lon) {
-            return std::nullopt;
-        }
-        return PointRecord::read(point_name(point_el, point_type), *lat, *lon, first_value(point_el.depths),
-                                 first_value(point_el.temperatures), std::string(point_type));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+                                                                   PointKind point_type) {
+    return extract_point_data(point_el, point_type);
 }
 
 std::vector<PointRecord> UniversalGPXParser::_parse_gpx_fallback(std::string_view content) {
@@ -148,12 +89,10 @@ std::vector<PointRecord> UniversalGPXParser::_parse_gpx_fallback(std::string_vie
                 continue;
             }
             const auto name = find_fallback_name(match->body);
-            const auto depth = find_fallback_value(match->body, "depth");
-            const auto temperature = find_fallback_value(match->body, "temperature");
-            points.push_back(PointRecord::read(std::string(name ? strip_unicode_space(*name) : match->kind),
-                                               *lat, *lon, depth ? _comma_to_dot(*depth) : std::nullopt,
-                                               temperature ? _comma_to_dot(*temperature) : std::nullopt,
-                                               std::string(match->kind)));
+            points.push_back(PointRecord::read(
+                std::string(name ? strip_unicode_space(*name) : point_kind_text(match->kind)), *lat, *lon,
+                fallback_number(match->body, {"depth", "depth", "Depth"}),
+                fallback_number(match->body, {"temperature", "wtemp", "Temperature"}), match->kind));
         } catch (const std::exception&) {
             // A fault on one point loses only that point.
         }

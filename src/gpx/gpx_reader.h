@@ -1,29 +1,15 @@
 #pragma once
 
+#include "gpx/gpx_point_element.h"
 #include "gpx/point_record.h"
 
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace orvenil {
-
-// What the streaming parse keeps of one point element for _extract_point_data: its lat and lon attributes
-// (without namespace) and, for each direct child or extension value the extraction may look at, the first
-// such element and its text before its first child element (references resolved).
-struct PointElement; // defined in gpx_point_element.h
-
-// The fixed prefix table of the reader: gpx (GPX 1.0), gpxx (GpxExtensions v3), gpxtpx (TrackPointExtension
-// v1). Prefixes declared by the document play no part in the lookups.
-struct PrefixTable {
-    std::string_view gpx;
-    std::string_view gpxx;
-    std::string_view gpxtpx;
-    static const PrefixTable& standard();
-};
 
 // Reads GPX files leniently into point records: any text encoding, decimal commas in coordinates, Garmin
 // prefixes used without declaration, control characters, a missing closing root tag, and XML too broken to
@@ -41,9 +27,9 @@ public:
     // Never throws for any content.
     static std::vector<PointRecord> parse_gpx_text(std::string text);
 
-    static std::optional<PointRecord> _extract_point_data(const PointElement& point_el,
-                                                          const PrefixTable& namespaces,
-                                                          std::string_view point_type);
+    // One point element as the strict parse saw it, and its kind, as a read-shape record
+    // (extract_point_data).
+    static std::optional<PointRecord> _extract_point_data(const PointElement& point_el, PointKind point_type);
 
     // The pattern reader over raw text; never fails.
     static std::vector<PointRecord> _parse_gpx_fallback(std::string_view content);

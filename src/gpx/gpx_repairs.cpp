@@ -100,6 +100,9 @@ bool is_removed_control(unsigned char c) {
 
 std::string repair_coordinate_commas(std::string&& text) {
     const std::string_view view = text;
+    if (view.find(',') == not_found) {
+        return std::move(text); // most files: one fast search instead of a walk over every quote
+    }
     // Walk the quotes: only one that ends `lat="`/`lon="` can open a value. A repaired value resumes the
     // search after its closing quote; an unrepaired one right after its opening quote, because the value may
     // itself hold the start of a later candidate.

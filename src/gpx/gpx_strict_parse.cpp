@@ -2,16 +2,14 @@
 
 #include "gpx/gpx_namespaces.h"
 #include "gpx/gpx_point_element.h"
-#include "gpx/gpx_reader.h"
-#include "gpx/memory_hints.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <iterator>
 #include <new>
+#include <string>
 
 #include <expat.h>
 
@@ -22,12 +20,11 @@ namespace {
 constexpr char namespace_separator = '\x01';
 // expat copies what it is given into its own buffer: pieces of this size keep that buffer small and in cache.
 constexpr std::size_t parse_piece = std::size_t{1} << 20;
+// The smallest point element that gives a record, <wpt lat="1" lon="2"/>, takes 22 bytes, so no text holds
+// more points than its size over this.
+constexpr std::size_t smallest_point_bytes = 22;
 
 enum class Namespace : std::uint8_t { none, gpx10, gpx11, gpxx, gpxtpx_v1, gpxtpx_v2, other };
-
-// The kinds, indexed in the order of the result: all trkpt, then wpt, then rtept.
-enum PointKind : std::size_t { trkpt, wpt, rtept, kind_count };
-constexpr std::array<std::string_view, kind_count> kind_names = {"trkpt", "wpt", "rtept"};
 
 enum class Block : std::uint8_t { none, trackpoint_extension, garmin_extension };
 
@@ -37,13 +34,14 @@ struct QualifiedName {
 };
 
 Namespace classify_namespace(std::string_view uri) {
-    const PrefixTable& table = PrefixTable::standard();
-    // Lengths first: most elements of a file share one or two namespaces, so this stays cheap.
-    for (auto [known, ns] :
-         {std::pair{table.gpx, Namespace::gpx10}, std::pair{gpx_ns::gpx11, Namespace::gpx11},
-          std::pair{table.gpxx, Namespace::gpxx}, std::pair{table.gpxtpx, Namespace::gpxtpx_v1},
-          std::pair{gpx_ns::gpxtpx_v2, Namespace::gpxtpx_v2}}) {
-        if (uri.size() == known.size() && uri == known) {
+    // The most common first; lengths are compared before the texts, so this stays cheap.
+    static constexpr std::pair<std::string_view, Namespace> known[] = {
+        {gpx_ns::gpx11, Namespace::gpx11},         {gpx_ns::gpxtpx, Namespace::gpxtpx_v1},
+        {gpx_ns::gpxx, Namespace::gpxx},           {gpx_ns::gpx10, Namespace::gpx10},
+        {gpx_ns::gpxtpx_v2, Namespace::gpxtpx_v2},
+    };
+    for (const auto& [text, ns] : known) {
+        if (uri == text) {
             return ns;
         }
     }
@@ -52,52 +50,83 @@ Namespace classify_namespace(std::string_view uri) {
 
 // expat gives "URI\x01local" for a name in a namespace and "local" for one in none.
 QualifiedName split_name(const XML_Char* name) {
-    const std::string_view full(name);
-    const std::size_t separator = full.find(namespace_separator);
-    if (separator == std::string_view::npos) {
-        return {Namespace::none, full};
+    const char* const separator = std::strchr(name, namespace_separator);
+    if (separator == nullptr) {
+        return {Namespace::none, name};
     }
-    return {classify_namespace(full.substr(0, separator)), full.substr(separator + 1)};
+    return {classify_namespace(std::string_view(name, static_cast<std::size_t>(separator - name))),
+            separator + 1};
 }
 
 bool is_point_namespace(Namespace ns) {
     return ns == Namespace::none || ns == Namespace::gpx10 || ns == Namespace::gpx11;
 }
 
-std::optional<PointKind> point_kind(std::string_view local) {
-    for (std::size_t kind = 0; kind < kind_count; ++kind) {
-        if (local == kind_names[kind]) {
-            return static_cast<PointKind>(kind);
-        }
-    }
-    return std::nullopt;
-}
+// A text gathered for a point: its slot and where it lies in the parse's text store.
+struct GatheredText {
+    PointSlot slot;
+    std::size_t begin;
+    std::size_t length;
+};
 
-// A point element being read. The depth counts the elements open below it (1 inside a direct child), which
-// tells direct children and the members of its first `extensions` apart.
+// A point element being read. Only the innermost open point can still gather texts (a point nested in another
+// is neither a direct child of it nor one of its extension blocks), so an open point keeps only where its
+// texts begin in the shared store and a few flags. The depth counts the elements open below it (1 inside a
+// direct child), which tells direct children and the members of its first `extensions` apart.
 struct OpenPoint {
-    PointElement element;
-    PointKind kind = trkpt;
-    Namespace own_ns = Namespace::none;
     std::size_t record_index = 0;
+    std::size_t first_text = 0; // its texts: gathered_[first_text...]
+    std::size_t text_bytes = 0; // and their bytes: texts_[text_bytes...]
     std::size_t depth = 0;
-    bool extensions_seen = false;
-    bool inside_extensions = false;
+    std::uint16_t filled = 0; // the slots that already had their first candidate
+    PointKind kind = PointKind::trkpt;
+    Namespace own_ns = Namespace::none;
     Block block = Block::none;
     Namespace block_ns = Namespace::none;
+    bool extensions_seen = false;
+    bool inside_extensions = false;
 
-    void open(PointKind point_kind, Namespace ns, std::size_t index) {
-        element.reset();
-        kind = point_kind;
-        own_ns = ns;
-        record_index = index;
-        depth = 0;
-        extensions_seen = false;
-        inside_extensions = false;
-        block = Block::none;
-        block_ns = Namespace::none;
-    }
+    bool has(PointSlot slot) const { return (filled >> static_cast<unsigned>(slot)) & 1u; }
+    void fill(PointSlot slot) { filled |= static_cast<std::uint16_t>(1u << static_cast<unsigned>(slot)); }
 };
+
+// Moves the records for which `comes_first` holds ahead of the others, each group keeping its order, in
+// place: halves grouped in turn and joined by a rotation. That is O(n log n) moves at worst and about 2n for
+// a few long runs (the usual file: its waypoints, then its routes, then its tracks).
+template <typename Iterator, typename Predicate>
+Iterator stable_group(Iterator first, Iterator last, Predicate comes_first) {
+    while (first != last && comes_first(*first)) {
+        ++first;
+    }
+    while (first != last && !comes_first(*std::prev(last))) {
+        --last;
+    }
+    if (first == last) {
+        return first;
+    }
+    const Iterator middle = first + (last - first) / 2;
+    const Iterator left = stable_group(first, middle, comes_first);
+    const Iterator right = stable_group(middle, last, comes_first);
+    return std::rotate(left, middle, right);
+}
+
+// Removes the records at the given places (in any order), keeping the order of the others.
+void remove_places(std::vector<PointRecord>& records, std::vector<std::size_t>& places) {
+    if (places.empty()) {
+        return;
+    }
+    std::sort(places.begin(), places.end());
+    std::size_t kept = places.front();
+    std::size_t next_removed = 0;
+    for (std::size_t i = places.front(); i < records.size(); ++i) {
+        if (next_removed < places.size() && places[next_removed] == i) {
+            ++next_removed;
+            continue;
+        }
+        records[kept++] = std::move(records[i]);
+    }
+    records.resize(kept);
+}
 
 class PointStream {
 public:
@@ -120,30 +149,32 @@ private:
     void start_element(const XML_Char* raw_name, const XML_Char** attributes);
     void end_element();
     void open_point(PointKind kind, Namespace ns, const XML_Char** attributes);
-    void close_point(const OpenPoint& point);
-    ElementText* track_child(OpenPoint& point, const QualifiedName& name);
-    ElementText* direct_child(OpenPoint& point, const QualifiedName& name);
-    ElementText* block_child(OpenPoint& point, const QualifiedName& name);
-    void capture(ElementText& candidate);
+    void close_point();
+    std::optional<PointSlot> candidate_slot(OpenPoint& point, const QualifiedName& name);
+    std::optional<PointSlot> direct_child_slot(OpenPoint& point, const QualifiedName& name);
+    std::optional<PointSlot> block_child_slot(const OpenPoint& point, const QualifiedName& name);
+    void gather(OpenPoint& point, PointSlot slot, std::string_view text);
+    void capture(OpenPoint& point, PointSlot slot);
     void stop_capture();
     std::vector<PointRecord> collected();
 
     XML_Parser parser_ = nullptr;
-    std::vector<OpenPoint> open_points_; // slots are reused, so points allocate no new buffers
-    std::size_t open_count_ = 0;
+    std::vector<OpenPoint> open_points_;
+    std::string texts_;                  // the gathered texts of the open points, one after another
+    std::vector<GatheredText> gathered_; // where each of them lies
+    bool capturing_ = false;             // character data goes to gathered_.back()
     std::size_t document_depth_ = 0;
-    std::string* capture_ = nullptr;
-    std::array<std::vector<PointRecord>, kind_count> records_;
-    bool dropped_ = false;
+    std::vector<PointRecord> records_; // every point's place, in the order of the start tags
+    std::vector<std::size_t> dropped_; // places of points that gave no record
+    PointElement element_;             // reused for each point's extraction
     std::exception_ptr fault_;
 };
 
 PointStream::PointStream(std::size_t text_size) {
-    // A track point of a sonar log takes 150 to 400 bytes; the buffer is written once, page by page. Too much
-    // room costs only address space, too little a second buffer and a copy.
-    std::vector<PointRecord>& track = records_[trkpt];
-    track.reserve(text_size / 128);
-    prefer_huge_pages(track.data(), track.capacity() * sizeof(PointRecord));
+    // A record's place is taken at its start tag. The list has room for the most points the text can hold, so
+    // it never grows by copying (which would need twice the records at once); only the memory the records
+    // fill is ever touched.
+    records_.reserve(text_size / smallest_point_bytes + 1);
 
     parser_ = XML_ParserCreateNS("UTF-8", namespace_separator); // the last step: nothing throws after it
     if (!parser_) {
@@ -200,7 +231,10 @@ void XMLCALL PointStream::on_end(void* user, const XML_Char*) {
 
 void XMLCALL PointStream::on_text(void* user, const XML_Char* text, int length) {
     auto* self = static_cast<PointStream*>(user);
-    self->guarded([&] { self->capture_->append(text, static_cast<std::size_t>(length)); });
+    self->guarded([&] {
+        self->texts_.append(text, static_cast<std::size_t>(length));
+        self->gathered_.back().length += static_cast<std::size_t>(length);
+    });
 }
 
 // A reference to an entity that was never declared (possible once the document names an external DTD) or
@@ -219,22 +253,28 @@ int XMLCALL PointStream::on_external_entity(XML_Parser, const XML_Char*, const X
 
 void PointStream::start_element(const XML_Char* raw_name, const XML_Char** attributes) {
     stop_capture();
+    // expat keeps some 150 bytes for every open element: a hostile document of nested elements would need
+    // many times its own size in memory. Deeper documents count as broken and go to the pattern reader.
+    if (document_depth_ == deepest_strict_nesting) {
+        XML_StopParser(parser_, XML_FALSE);
+        return;
+    }
     const bool below_root = document_depth_ > 0;
     ++document_depth_;
     const QualifiedName name = split_name(raw_name);
-    OpenPoint* parent = open_count_ > 0 ? &open_points_[open_count_ - 1] : nullptr;
+    OpenPoint* parent = open_points_.empty() ? nullptr : &open_points_.back();
     if (parent) {
         ++parent->depth;
     }
     if (below_root && is_point_namespace(name.ns)) {
-        if (const auto kind = point_kind(name.local)) {
+        if (const auto kind = point_kind_named(name.local)) {
             open_point(*kind, name.ns, attributes);
             return;
         }
     }
     if (parent) {
-        if (ElementText* candidate = track_child(*parent, name); candidate && !candidate->exists) {
-            capture(*candidate);
+        if (const auto slot = candidate_slot(*parent, name); slot && !parent->has(*slot)) {
+            capture(*parent, *slot);
         }
     }
 }
@@ -242,17 +282,16 @@ void PointStream::start_element(const XML_Char* raw_name, const XML_Char** attri
 void PointStream::end_element() {
     stop_capture();
     --document_depth_;
-    if (open_count_ == 0) {
+    if (open_points_.empty()) {
         return;
     }
-    if (open_points_[open_count_ - 1].depth == 0) {
-        close_point(open_points_[open_count_ - 1]);
-        --open_count_;
-        if (open_count_ == 0) {
+    if (open_points_.back().depth == 0) {
+        close_point();
+        if (open_points_.empty()) {
             return;
         }
     }
-    OpenPoint& point = open_points_[open_count_ - 1];
+    OpenPoint& point = open_points_.back();
     if (point.depth == 1) {
         point.inside_extensions = false;
     } else if (point.depth == 2) {
@@ -262,41 +301,45 @@ void PointStream::end_element() {
 }
 
 void PointStream::open_point(PointKind kind, Namespace ns, const XML_Char** attributes) {
-    if (open_count_ == open_points_.size()) {
-        open_points_.emplace_back();
-    }
+    OpenPoint& point = open_points_.emplace_back();
+    point.kind = kind;
+    point.own_ns = ns;
+    point.first_text = gathered_.size();
+    point.text_bytes = texts_.size();
     // The record's place is taken at the start tag, so an outer point stays before a point nested in it.
-    std::vector<PointRecord>& records = records_[kind];
-    OpenPoint& point = open_points_[open_count_];
-    point.open(kind, ns, records.size());
-    records.emplace_back();
-    ++open_count_;
+    point.record_index = records_.size();
+    records_.emplace_back().type = kind;
     for (const XML_Char** attribute = attributes; *attribute; attribute += 2) {
         const std::string_view name(attribute[0]); // a prefixed attribute carries "URI\x01": never matches
-        if (name == "lat" && !point.element.has_lat) {
-            point.element.has_lat = true;
-            point.element.lat.assign(attribute[1]);
-        } else if (name == "lon" && !point.element.has_lon) {
-            point.element.has_lon = true;
-            point.element.lon.assign(attribute[1]);
+        if (name == "lat" && !point.has(PointSlot::lat)) {
+            gather(point, PointSlot::lat, attribute[1]);
+        } else if (name == "lon" && !point.has(PointSlot::lon)) {
+            gather(point, PointSlot::lon, attribute[1]);
         }
     }
 }
 
-void PointStream::close_point(const OpenPoint& point) {
-    auto record = UniversalGPXParser::_extract_point_data(point.element, PrefixTable::standard(),
-                                                          kind_names[point.kind]);
-    if (record) {
-        records_[point.kind][point.record_index] = std::move(*record);
-    } else {
-        dropped_ = true;
+void PointStream::close_point() {
+    const OpenPoint& point = open_points_.back();
+    element_.clear();
+    for (std::size_t i = point.first_text; i < gathered_.size(); ++i) {
+        element_.set(gathered_[i].slot,
+                     std::string_view(texts_).substr(gathered_[i].begin, gathered_[i].length));
     }
+    if (auto record = extract_point_data(element_, point.kind)) {
+        records_[point.record_index] = std::move(*record);
+    } else {
+        dropped_.push_back(point.record_index);
+    }
+    gathered_.resize(point.first_text);
+    texts_.resize(point.text_bytes);
+    open_points_.pop_back();
 }
 
-ElementText* PointStream::track_child(OpenPoint& point, const QualifiedName& name) {
+std::optional<PointSlot> PointStream::candidate_slot(OpenPoint& point, const QualifiedName& name) {
     switch (point.depth) {
     case 1:
-        return direct_child(point, name);
+        return direct_child_slot(point, name);
     case 2:
         if (point.inside_extensions) {
             if (name.local == "TrackPointExtension" &&
@@ -309,105 +352,101 @@ ElementText* PointStream::track_child(OpenPoint& point, const QualifiedName& nam
                 point.block_ns = name.ns;
             }
         }
-        return nullptr;
+        return std::nullopt;
     case 3:
-        return point.inside_extensions && point.block != Block::none ? block_child(point, name) : nullptr;
+        if (point.inside_extensions && point.block != Block::none) {
+            return block_child_slot(point, name);
+        }
+        return std::nullopt;
     default:
-        return nullptr;
+        return std::nullopt;
     }
 }
 
-ElementText* PointStream::direct_child(OpenPoint& point, const QualifiedName& name) {
-    PointElement& element = point.element;
+std::optional<PointSlot> PointStream::direct_child_slot(OpenPoint& point, const QualifiedName& name) {
     if (name.local == "name") {
         switch (name.ns) {
         case Namespace::none:
-            return &element.name(NameSource::plain);
+            return PointSlot::name;
         case Namespace::gpx10:
-            return &element.name(NameSource::gpx10);
+            return PointSlot::name_gpx10;
         case Namespace::gpx11:
-            return &element.name(NameSource::gpx11);
+            return PointSlot::name_gpx11;
         default:
-            return nullptr;
+            return std::nullopt;
         }
     }
     const bool is_depth = name.local == "depth";
     if (is_depth || name.local == "temperature") {
-        auto& values = is_depth ? element.depths : element.temperatures;
         ValueSource source;
         if (name.ns == Namespace::gpxx) {
-            source = ValueSource::gpxx_child;
+            source = ValueSource::gpxx;
         } else if (name.ns == Namespace::gpxtpx_v1) {
-            source = ValueSource::gpxtpx_child;
+            source = ValueSource::gpxtpx;
         } else if (name.ns == point.own_ns) {
-            source = ValueSource::own_child;
+            source = ValueSource::own;
         } else {
-            return nullptr;
+            return std::nullopt;
         }
-        return &values[static_cast<std::size_t>(source)];
+        return is_depth ? depth_slot(source) : temperature_slot(source);
     }
     if (name.local == "extensions" && name.ns == point.own_ns && !point.extensions_seen) {
         point.extensions_seen = true;
         point.inside_extensions = true;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
-ElementText* PointStream::block_child(OpenPoint& point, const QualifiedName& name) {
+std::optional<PointSlot> PointStream::block_child_slot(const OpenPoint& point, const QualifiedName& name) {
     if (name.ns != point.block_ns) {
-        return nullptr;
+        return std::nullopt;
     }
-    PointElement& element = point.element;
     if (point.block == Block::trackpoint_extension) {
         if (name.local == "depth") {
-            return &element.depth(ValueSource::trackpoint_extension);
+            return depth_slot(ValueSource::trackpoint_extension);
         }
         if (name.local == "wtemp") {
-            return &element.temperature(ValueSource::trackpoint_extension);
+            return temperature_slot(ValueSource::trackpoint_extension);
         }
     } else {
         if (name.local == "Depth") {
-            return &element.depth(ValueSource::garmin_extension);
+            return depth_slot(ValueSource::garmin_extension);
         }
         if (name.local == "Temperature") {
-            return &element.temperature(ValueSource::garmin_extension);
+            return temperature_slot(ValueSource::garmin_extension);
         }
     }
-    return nullptr;
+    return std::nullopt;
+}
+
+void PointStream::gather(OpenPoint& point, PointSlot slot, std::string_view text) {
+    point.fill(slot);
+    gathered_.push_back({slot, texts_.size(), text.size()});
+    texts_.append(text);
 }
 
 // Text is wanted only from a candidate element up to its first child element; the handler is installed for
 // that span alone, so the white space between all other elements costs no call.
-void PointStream::capture(ElementText& candidate) {
-    candidate.exists = true;
-    capture_ = &candidate.text;
+void PointStream::capture(OpenPoint& point, PointSlot slot) {
+    gather(point, slot, {});
+    capturing_ = true;
     XML_SetCharacterDataHandler(parser_, on_text);
 }
 
 void PointStream::stop_capture() {
-    if (capture_) {
-        capture_ = nullptr;
+    if (capturing_) {
+        capturing_ = false;
         XML_SetCharacterDataHandler(parser_, nullptr);
     }
 }
 
+// The records without the places of dropped points, all trkpt first, then wpt, then rtept.
 std::vector<PointRecord> PointStream::collected() {
-    if (dropped_) {
-        // Points that gave no record left an empty place (a record always has its type).
-        for (auto& records : records_) {
-            std::erase_if(records, [](const PointRecord& r) { return r.type.empty(); });
-        }
-    }
-    if (records_[wpt].empty() && records_[rtept].empty()) {
-        return std::move(records_[trkpt]);
-    }
-    std::vector<PointRecord> all;
-    all.reserve(records_[trkpt].size() + records_[wpt].size() + records_[rtept].size());
-    prefer_huge_pages(all.data(), all.capacity() * sizeof(PointRecord));
-    for (auto& records : records_) {
-        std::move(records.begin(), records.end(), std::back_inserter(all));
-    }
-    return all;
+    remove_places(records_, dropped_);
+    const auto wpt_start = stable_group(records_.begin(), records_.end(),
+                                        [](const PointRecord& r) { return r.type == PointKind::trkpt; });
+    stable_group(wpt_start, records_.end(), [](const PointRecord& r) { return r.type == PointKind::wpt; });
+    return std::move(records_);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 #include <unicode/uchar.h>
@@ -24,6 +25,57 @@ constexpr std::int64_t surely_zero_power = -400;
 // Exponents are summed with saturation; any bound far beyond the powers above will do.
 constexpr std::int64_t exponent_cap = 1'000'000'000'000;
 constexpr double infinity = std::numeric_limits<double>::infinity();
+
+// 10^0 .. 10^22: every one of them is a double exactly.
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t exact_integer_limit = std::uint64_t{1} << 53;
+
+// Coordinates and sonar values are nearly always plain decimals: an optional minus, digits, and optionally a
+// point followed by digits ("21.9477193337", "-3"). Their value is the full syntax's value, found at a
+// fraction of its cost. Nothing when the text is not a plain decimal or its value is out of range.
+std::optional<double> plain_decimal_value(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    p += negative ? 1 : 0;
+    std::uint64_t digits = 0; // all digits as one integer; at most 19 of them cannot overflow
+    const auto take_digits = [&] {
+        const char* const start = p;
+        for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p) {
+            digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+        }
+        return static_cast<std::size_t>(p - start);
+    };
+    const std::size_t integer_digits = take_digits();
+    if (integer_digits == 0) {
+        return std::nullopt;
+    }
+    std::size_t fraction_digits = 0;
+    if (p != end) {
+        if (*p != '.') {
+            return std::nullopt;
+        }
+        ++p;
+        fraction_digits = take_digits();
+        if (fraction_digits == 0 || p != end) {
+            return std::nullopt;
+        }
+    }
+    if (integer_digits + fraction_digits <= 19 && digits <= exact_integer_limit &&
+        fraction_digits < std::size(exact_powers_of_ten)) {
+        // Both numbers are exact doubles, and one division rounds correctly.
+        const double value = static_cast<double>(digits) / exact_powers_of_ten[fraction_digits];
+        return negative ? -value : value;
+    }
+    double value = 0.0;
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 // U+001C..U+001F count as white space for names, but a number never contains or is surrounded by them.
 bool has_information_separator(std::string_view text) {
@@ -224,12 +276,6 @@ std::optional<double> decimal_value(std::string_view body) {
     return convert(ascii_copy(body), power);
 }
 
-// Room for the longest float_text: a sign, 17 digits, a point and either "e+308" or up to 16 more
-// characters of positional form.
-constexpr std::size_t float_text_room = 48;
-// Room for "%.6f" of the largest double: a sign, 309 integer digits, a point and 6 decimals.
-constexpr std::size_t fixed6_room = 330;
-
 // Shortest round-trip digits of a finite double and the power of ten of the first one.
 struct ShortestDigits {
     bool negative = false;
@@ -294,22 +340,58 @@ char* write_positional_form(char* out, const ShortestDigits& d) {
     return out;
 }
 
-// nan has no sign in these texts, infinities do.
-bool append_non_finite(std::string& out, double x) {
+// nan has no sign in these texts, infinities do. Nothing for a finite value.
+std::string_view non_finite_text(double x) {
     if (std::isnan(x)) {
-        out += "nan";
-        return true;
+        return "nan";
     }
     if (std::isinf(x)) {
-        out += x < 0 ? "-inf" : "inf";
-        return true;
+        return x < 0 ? "-inf" : "inf";
     }
-    return false;
+    return {};
+}
+
+// "%.6f" of a finite value below 2^32 in magnitude, as the general conversion gives it but at a fraction of
+// its cost (tables write millions of these): the magnitude times 10^6, rounded half to even to an integer.
+// Veltkamp's split cuts the magnitude into two halves of 26 bits, each of whose products with 10^6 (14
+// significant bits) is an exact double, so where the product lies against the halfway point is decided
+// without rounding. Only for values below 2^32 in magnitude.
+char* write_small_fixed6_text(char* out, double x) {
+    const double magnitude = std::fabs(x);
+    std::uint64_t millionths = 0;
+    if (magnitude >= 1e-7) { // below, the product is under 0.1 and rounds to 0
+        const double split = (0x1p27 + 1.0) * magnitude;
+        const double high = split - (split - magnitude);
+        const double low = magnitude - high;
+        const double high_product = high * 1e6;
+        const double low_product = low * 1e6;
+        const double product = high_product + low_product; // below 2^52: its fraction is exact
+        const double rounding_error = low_product - (product - high_product); // exact: the sum's lost part
+        millionths = static_cast<std::uint64_t>(product);                     // the floor: it is positive
+        const double beyond_half = ((product - static_cast<double>(millionths)) - 0.5) + rounding_error;
+        if (beyond_half > 0.0 || (beyond_half == 0.0 && millionths % 2 == 1)) { // its sign is exact
+            ++millionths;
+        }
+    }
+    if (std::signbit(x)) {
+        *out++ = '-';
+    }
+    out = std::to_chars(out, out + 12, millionths / 1'000'000).ptr; // at most ten digits below 2^32
+    *out++ = '.';
+    const auto fraction = static_cast<unsigned>(millionths % 1'000'000);
+    for (const unsigned pair : {fraction / 10'000, fraction / 100 % 100, fraction % 100}) {
+        *out++ = static_cast<char>('0' + pair / 10);
+        *out++ = static_cast<char>('0' + pair % 10);
+    }
+    return out;
 }
 
 } // namespace
 
 std::optional<double> parse_real(std::string_view text) {
+    if (const auto value = plain_decimal_value(text)) {
+        return value;
+    }
     if (has_information_separator(text)) {
         return std::nullopt;
     }
@@ -332,6 +414,12 @@ std::optional<double> comma_to_dot(std::optional<std::string_view> value) {
     if (!value) {
         return std::nullopt;
     }
+    if (const auto plain = plain_decimal_value(*value)) {
+        return plain; // holds no comma
+    }
+    if (value->find(',') == std::string_view::npos) {
+        return parse_real(*value);
+    }
     std::string text(*value);
     std::replace(text.begin(), text.end(), ',', '.');
     return parse_real(text);
@@ -347,28 +435,36 @@ bool is_valid_lon(std::string_view value) {
     return x && *x >= -180.0 && *x <= 180.0;
 }
 
-void append_float_text(std::string& out, double x) {
-    if (append_non_finite(out, x)) {
-        return;
+char* write_float_text(char* out, double x) {
+    if (const std::string_view special = non_finite_text(x); !special.empty()) {
+        return std::copy(special.begin(), special.end(), out);
     }
     const ShortestDigits digits = shortest_digits(x);
-    char text[float_text_room];
-    char* end = text;
     if (digits.negative) {
-        *end++ = '-';
+        *out++ = '-';
     }
     const bool exponent_form = digits.power < -4 || digits.power >= 16;
-    end = exponent_form ? write_exponent_form(end, digits) : write_positional_form(end, digits);
-    out.append(text, end);
+    return exponent_form ? write_exponent_form(out, digits) : write_positional_form(out, digits);
+}
+
+char* write_fixed6_text(char* out, double x) {
+    if (const std::string_view special = non_finite_text(x); !special.empty()) {
+        return std::copy(special.begin(), special.end(), out);
+    }
+    if (std::fabs(x) < 0x1p32) {
+        return write_small_fixed6_text(out, x);
+    }
+    return std::to_chars(out, out + fixed6_text_room, x, std::chars_format::fixed, 6).ptr;
+}
+
+void append_float_text(std::string& out, double x) {
+    char text[float_text_room];
+    out.append(text, write_float_text(text, x));
 }
 
 void append_fixed6_text(std::string& out, double x) {
-    if (append_non_finite(out, x)) {
-        return;
-    }
-    char text[fixed6_room];
-    const auto result = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, 6);
-    out.append(text, result.ptr);
+    char text[fixed6_text_room];
+    out.append(text, write_fixed6_text(text, x));
 }
 
 std::string float_text(double x) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,8 +30,17 @@ std::string float_text(double x);
 // "%.6f": exactly six decimals, correctly rounded; "nan", "inf", "-inf".
 std::string fixed6_text(double x);
 
-// Appends the same texts to a buffer without allocating a temporary (hot paths of the table writers).
+// Appends the same texts to a buffer without allocating a temporary.
 void append_float_text(std::string& out, double x);
 void append_fixed6_text(std::string& out, double x);
+
+// Room for the longest of these texts: float_text's (a sign, 17 digits, a point and an exponent or up to 16
+// more characters) and "%.6f" of the largest double (a sign, 309 digits, a point and 6 decimals).
+inline constexpr std::size_t float_text_room = 48;
+inline constexpr std::size_t fixed6_text_room = 330;
+
+// The same texts written at `out`, which has room for them; give the end (hot paths of the table writers).
+char* write_float_text(char* out, double x);
+char* write_fixed6_text(char* out, double x);
 
 } // namespace orvenil

@@ -37,8 +37,36 @@ const char* point_field_name(PointField field) {
     return "";
 }
 
+std::string_view point_kind_text(PointKind kind) {
+    switch (kind) {
+    case PointKind::trkpt:
+        return "trkpt";
+    case PointKind::wpt:
+        return "wpt";
+    case PointKind::rtept:
+        return "rtept";
+    }
+    return "";
+}
+
+std::optional<PointKind> point_kind_named(std::string_view element_name) {
+    // Asked for every element of a file: the length tells the candidates apart before any text is compared.
+    if (element_name.size() == 3) {
+        return element_name == "wpt" ? std::optional(PointKind::wpt) : std::nullopt;
+    }
+    if (element_name.size() == 5) {
+        if (element_name == "trkpt") {
+            return PointKind::trkpt;
+        }
+        if (element_name == "rtept") {
+            return PointKind::rtept;
+        }
+    }
+    return std::nullopt;
+}
+
 PointRecord PointRecord::read(std::string name, double lat, double lon, std::optional<double> depth,
-                              std::optional<double> temperature, std::string type) {
+                              std::optional<double> temperature, PointKind type) {
     PointRecord point;
     point.shape = Shape::read;
     point.name = std::move(name);
@@ -46,7 +74,7 @@ PointRecord PointRecord::read(std::string name, double lat, double lon, std::opt
     point.lon = lon;
     point.depth = depth;
     point.temperature = temperature;
-    point.type = std::move(type);
+    point.type = type;
     return point;
 }
 

@@ -1,8 +1,6 @@
 #include "gpx/text_decoding.h"
 
-#include "gpx/memory_hints.h"
 
-#include <uchardet/uchardet.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
@@ -72,10 +70,6 @@ Converter open_converter(std::string_view name) {
     if (U_FAILURE(status))
         return nullptr;
     return converter;
-}
-
-bool icu_knows(std::string_view name) {
-    return open_converter(name) != nullptr;
 }
 
 Converter open_or_throw(std::string_view name) {
@@ -238,7 +232,6 @@ std::string decode_single_byte(std::string_view bytes, const SingleByteTable& ta
     }
     std::string out;
     out.reserve(size);
-    prefer_huge_pages(out.data(), size);
     for (std::size_t i = 0; i < bytes.size();) {
         const std::size_t run_start = i;
         while (i < bytes.size() && table.is_itself(byte_at(i)))
@@ -267,137 +260,12 @@ std::string decode(std::string_view bytes, std::string_view encoding, bool stric
     return out;
 }
 
-// ---- Choosing a GPX file's encoding ----
-
-struct EncodingChoice {
-    std::string name;
-    std::size_t mark_length = 0; // byte-order mark to drop before decoding
-    bool known_valid_utf8 = false;
-};
-
-std::optional<EncodingChoice> from_byte_order_mark(std::string_view bytes) {
-    struct Mark {
-        std::string_view bytes;
-        const char* name;
-    };
-    // UTF-32LE first: its mark begins with the UTF-16LE one.
-    static constexpr std::array<Mark, 5> marks{{
-        {std::string_view("\xFF\xFE\x00\x00", 4), "UTF-32LE"},
-        {std::string_view("\x00\x00\xFE\xFF", 4), "UTF-32BE"},
-        {"\xEF\xBB\xBF", "UTF-8"},
-        {"\xFF\xFE", "UTF-16LE"},
-        {"\xFE\xFF", "UTF-16BE"},
-    }};
-    for (const Mark& mark : marks) {
-        if (bytes.substr(0, mark.bytes.size()) == mark.bytes)
-            return EncodingChoice{mark.name, mark.bytes.size(), false};
-    }
-    return std::nullopt;
-}
-
-// A document without a mark that opens with "<?" in 16-bit code units is UTF-16: the XML standard's own
-// detection, which the detector does not do (it calls such text ASCII).
-std::optional<std::string> unmarked_utf16(std::string_view bytes) {
-    if (bytes.substr(0, 4) == std::string_view("<\0?\0", 4))
-        return "UTF-16LE";
-    if (bytes.substr(0, 4) == std::string_view("\0<\0?", 4))
-        return "UTF-16BE";
-    return std::nullopt;
-}
-
-bool is_xml_space(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool is_label_character(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '_' || c == '.' || c == ':';
-}
-
-// The encoding label of an XML declaration at the very start, if there is one.
-std::optional<std::string> declared_encoding(std::string_view bytes) {
-    constexpr std::size_t declaration_window = 200;
-    const std::string_view head = bytes.substr(0, declaration_window);
-    if (head.substr(0, 5) != "<?xml" || head.size() < 6 || !is_xml_space(head[5]))
-        return std::nullopt;
-    const std::size_t close = head.find("?>");
-    const std::string_view declaration = head.substr(0, close);
-    std::size_t at = declaration.find("encoding");
-    while (at != std::string_view::npos && !is_xml_space(declaration[at - 1]))
-        at = declaration.find("encoding", at + 1);
-    if (at == std::string_view::npos || close == std::string_view::npos)
-        return std::nullopt;
-    std::size_t i = at + 8;
-    while (i < declaration.size() && is_xml_space(declaration[i]))
-        ++i;
-    if (i >= declaration.size() || declaration[i] != '=')
-        return std::nullopt;
-    ++i;
-    while (i < declaration.size() && is_xml_space(declaration[i]))
-        ++i;
-    if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\''))
-        return std::nullopt;
-    const char quote = declaration[i];
-    const std::size_t end = declaration.find(quote, i + 1);
-    if (end == std::string_view::npos || end == i + 1)
-        return std::nullopt;
-    const std::string_view label = declaration.substr(i + 1, end - i - 1);
-    if (!std::all_of(label.begin(), label.end(), is_label_character))
-        return std::nullopt;
-    return std::string(label);
-}
-
-// UTF-8/16/32 labels say nothing useful about bytes that are not valid UTF-8 and carry no mark.
-bool is_unicode_label(std::string_view label) {
-    std::string folded;
-    for (char c : label) {
-        if (c != '-' && c != '_')
-            folded += ascii_lower(c);
-    }
-    return folded.rfind("utf", 0) == 0 || folded.rfind("ucs", 0) == 0;
-}
-
-std::string detector_guess(std::string_view bytes) {
-    // The detector is slow; its verdict settles within the first megabytes.
-    constexpr std::size_t detector_limit = 4 * 1024 * 1024;
-    const std::string_view sample = bytes.substr(0, detector_limit);
-    const uchardet_t detector = uchardet_new();
-    if (detector == nullptr)
-        return {};
-    std::string guess;
-    if (uchardet_handle_data(detector, sample.data(), sample.size()) == 0) {
-        uchardet_data_end(detector);
-        const char* charset = uchardet_get_charset(detector);
-        guess = charset != nullptr ? charset : "";
-    }
-    uchardet_delete(detector);
-    return guess;
-}
-
-EncodingChoice choose(std::string_view bytes) {
-    if (auto marked = from_byte_order_mark(bytes))
-        return *marked;
-    if (bytes.find('\0') == std::string_view::npos && is_valid_utf8(bytes))
-        return {"UTF-8", 0, true};
-    if (auto unmarked = unmarked_utf16(bytes))
-        return {*unmarked, 0, false};
-    if (auto label = declared_encoding(bytes); label && !is_unicode_label(*label) && icu_knows(*label))
-        return {*label, 0, false};
-    std::string guess = detector_guess(bytes);
-    if (guess.empty() || guess == "ASCII" || !icu_knows(guess))
-        return {"UTF-8", 0, false};
-    return {guess, 0, false};
-}
-
 } // namespace
 
-bool is_valid_utf8(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const unsigned char* const end = p + bytes.size();
+std::size_t valid_utf8_length(std::string_view bytes) {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* const end = begin + bytes.size();
+    const unsigned char* p = begin;
     while (p != end) {
         if (end - p >= 16 && !has_non_ascii(p)) {
             p += 16;
@@ -409,10 +277,18 @@ bool is_valid_utf8(std::string_view bytes) {
         }
         const std::size_t length = multibyte_length(p, end);
         if (length == 0)
-            return false;
+            break;
         p += length;
     }
-    return true;
+    return static_cast<std::size_t>(p - begin);
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+    return valid_utf8_length(bytes) == bytes.size();
+}
+
+bool is_known_encoding(std::string_view encoding_name) {
+    return open_converter(encoding_name) != nullptr;
 }
 
 std::string decode_to_utf8(std::string_view bytes, std::string_view encoding_name) {
@@ -421,20 +297,6 @@ std::string decode_to_utf8(std::string_view bytes, std::string_view encoding_nam
 
 std::string decode_to_utf8_strict(std::string_view bytes, std::string_view encoding_name) {
     return decode(bytes, encoding_name, true);
-}
-
-std::string choose_gpx_encoding(std::string_view bytes) {
-    return choose(bytes).name;
-}
-
-std::string decode_gpx_bytes(std::string bytes) {
-    const EncodingChoice choice = choose(bytes);
-    if (choice.name == "UTF-8" &&
-        (choice.known_valid_utf8 || is_valid_utf8(std::string_view(bytes).substr(choice.mark_length)))) {
-        bytes.erase(0, choice.mark_length);
-        return bytes;
-    }
-    return decode_to_utf8(std::string_view(bytes).substr(choice.mark_length), choice.name);
 }
 
 } // namespace orvenil

@@ -15,6 +15,7 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <sys/wait.h>
 #endif
 
@@ -346,6 +347,61 @@ TEST_F(ConvertTest, ContoursFailuresWriteNothing) {
         EXPECT_EQ(output_dir_listing(), std::set<fs::path>{"nopoints.gpx"});
     }
 }
+
+// An output that saving would refuse is refused before any input is read (a missing input is never
+// reported), with exit 1, the reason on standard error and nothing written.
+TEST_F(ConvertTest, RefusesOutputsThatAreNoWritableFilesBeforeReadingInputs) {
+    struct Refused {
+        const char* what;
+        fs::path out;
+        std::string reason;
+    };
+    fs::create_directories(output_dir_ / "folder");
+    const fs::path read_only = output_dir_ / "read-only.csv";
+    write_file_atomically(read_only, "old");
+    fs::permissions(read_only, fs::perms(0444));
+    std::vector<Refused> cases = {
+        {"a folder", output_dir_ / "folder", "это папка, а не файл"},
+        {"a read-only file", read_only, "файл доступен только для чтения"},
+    };
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo((output_dir_ / "fifo").c_str(), 0644), 0);
+    fs::create_symlink("folder", output_dir_ / "link-to-folder");
+    cases.push_back({"a FIFO", output_dir_ / "fifo", "это не обычный файл"});
+    cases.push_back({"a link to a folder", output_dir_ / "link-to-folder", "это папка, а не файл"});
+#endif
+    const std::set<fs::path> before = output_dir_listing();
+    const std::string missing = (output_dir_ / "missing.gpx").string();
+    for (const Refused& c : cases) {
+        const std::string refusal = "Не удалось записать файл «" + c.out.string() + "»: " + c.reason + "\n";
+        for (const std::string command : {"sonar-csv", "route-csv", "route-gpx"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + command);
+            const RunResult result = run({command, c.out.string(), missing});
+            EXPECT_EQ(result.exit_code, 1);
+            EXPECT_EQ(result.err,
+                      (command == "route-gpx" ? "Не удалось сохранить маршрут:\n" : "") + refusal);
+            EXPECT_EQ(result.out, "");
+        }
+    }
+    EXPECT_EQ(output_dir_listing(), before);
+    EXPECT_EQ(read_binary(read_only), "old");
+}
+
+#ifndef _WIN32
+TEST_F(ConvertTest, WritesThroughALinkAndKeepsIt) {
+    const fs::path table = output_dir_ / "table.csv";
+    write_file_atomically(table, "old");
+    fs::create_symlink("table.csv", output_dir_ / "link.csv");
+
+    const RunResult result = run({"sonar-csv", (output_dir_ / "link.csv").string(),
+                                  input("golden_sonar_a.gpx"), input("golden_sonar_b.gpx")});
+
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(output_dir_ / "link.csv")));
+    EXPECT_EQ(read_binary(table),
+              read_binary(orvenil::testing::golden_path("golden_sonar_a+golden_sonar_b~sonar-csv.csv")));
+}
+#endif
 
 } // namespace
 } // namespace orvenil

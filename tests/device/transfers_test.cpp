@@ -421,5 +421,46 @@ TEST_F(TransfersTest, AWaypointFileThatCannotBeReadIsSentAsChosen) {
     EXPECT_EQ(logged(), QString());
 }
 
+// Downloads are saved as every file of the program: a folder or a read-only file chosen for a track is
+// refused before the converter runs, a read-only file is never replaced, and a link is written through.
+TEST_F(TransfersTest, DownloadsAreSavedAsEveryFileOfTheProgram) {
+    const QString read_only = path(QStringLiteral("read-only.gpx"));
+    write_bytes(read_only, "old");
+    ASSERT_TRUE(QFile::setPermissions(read_only, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(QDir(work_.path()).mkpath(QStringLiteral("folder")));
+    for (const QString& chosen : {read_only, path(QStringLiteral("folder"))}) {
+        log_->clear();
+        dialogs_.answer_save(chosen);
+        scenario({record_args(), step("stdout", "<gpx/>")});
+        get_tracks();
+        EXPECT_TRUE(logged().startsWith(
+            QStringLiteral("Ошибка выгрузки трека: Не удалось записать файл «%1»: ").arg(chosen)))
+            << logged().toStdString();
+        EXPECT_EQ(recorded_args(), QStringList{QStringLiteral("not started")});
+    }
+
+    log_->clear();
+    dialogs_.answer_save(read_only);
+    scenario({step("write-file-arg 4", "<gpx/>")});
+    get_waypoints();
+    EXPECT_EQ(
+        logged(),
+        QStringLiteral("Критическая ошибка: Не удалось записать файл «%1»: файл доступен только для чтения\n")
+            .arg(read_only));
+    EXPECT_EQ(read_bytes(read_only), QByteArray("old"));
+
+#ifndef _WIN32
+    const QString track = path(QStringLiteral("track.gpx"));
+    const QString link = path(QStringLiteral("link.gpx"));
+    write_bytes(track, "old");
+    ASSERT_TRUE(QFile::link(QStringLiteral("track.gpx"), link));
+    dialogs_.answer_save(link);
+    scenario({step("stdout", "<gpx/>\n")});
+    get_tracks();
+    EXPECT_EQ(read_bytes(track), platform_text("<gpx/>\n"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+#endif
+}
+
 } // namespace
 } // namespace orvenil::testing

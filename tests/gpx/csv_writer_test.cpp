@@ -60,5 +60,17 @@ TEST(CsvWriter, AppendsToTheCallersBuffer) {
     EXPECT_EQ(&writer.buffer(), &out);
 }
 
+TEST(CsvWriter, WritesNumbersWithoutLookingForQuotes) {
+    std::string out;
+    CsvWriter writer(out);
+    writer.unquoted_field("1.5");
+    writer.end_row(); // one field that is not empty: no quotes
+    writer.field("");
+    writer.unquoted_field("2");
+    writer.field("a,b");
+    writer.end_row();
+    EXPECT_EQ(out, "1.5\r\n,2,\"a,b\"\r\n");
+}
+
 } // namespace
 } // namespace orvenil

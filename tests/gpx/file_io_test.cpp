@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -131,14 +132,62 @@ TEST_F(FileIoTest, FailuresThrowAndLeaveNoTemporary) {
             << error.what();
     }
 
-    // The rename fails at commit: a non-empty folder stands where the file should go.
+    // The rename fails at commit: a folder took the file's place after the writer was made.
     const fs::path occupied = folder_ / "occupied";
-    fs::create_directories(occupied / "inside");
     AtomicFileWriter writer(occupied);
     writer.write("x");
+    fs::create_directories(occupied / "inside");
     EXPECT_THROW(writer.commit(), FileError);
     EXPECT_EQ(names_in(folder_), std::set<std::string>{"occupied"});
     EXPECT_THROW(writer.commit(), FileError);
+}
+
+// What saving cannot replace as a file is refused with the reason, before anything is written, and left as it
+// was: the check alone and the writer refuse alike.
+TEST_F(FileIoTest, RefusesOutputsThatAreNoWritableFiles) {
+    struct Refused {
+        const char* what;
+        fs::path path;
+        std::string reason;
+    };
+    fs::create_directories(folder_ / "folder" / "inside");
+    put(folder_ / "read-only.csv", "old");
+    fs::permissions(folder_ / "read-only.csv", fs::perms(0444));
+    std::vector<Refused> cases = {
+        {"a folder", folder_ / "folder", "это папка, а не файл"},
+        {"a read-only file", folder_ / "read-only.csv", "файл доступен только для чтения"},
+    };
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0644), 0);
+    fs::create_symlink("folder", folder_ / "link-to-folder");
+    fs::create_symlink("loop-b", folder_ / "loop-a");
+    fs::create_symlink("loop-a", folder_ / "loop-b");
+    cases.push_back({"a FIFO (opening it would wait for a reader)", folder_ / "fifo", "это не обычный файл"});
+    cases.push_back({"a device", "/dev/null", "это не обычный файл"});
+    cases.push_back({"a link to a folder", folder_ / "link-to-folder", "это папка, а не файл"});
+    cases.push_back({"links in a loop", folder_ / "loop-a",
+                     std::make_error_code(std::errc::too_many_symbolic_link_levels).message()});
+#endif
+    const std::set<std::string> before = names_in(folder_);
+    for (const Refused& c : cases) {
+        const std::string message = "Не удалось записать файл «" + c.path.string() + "»: " + c.reason;
+        for (const bool by_writer : {false, true}) {
+            try {
+                if (by_writer) {
+                    AtomicFileWriter writer(c.path);
+                } else {
+                    check_output_path(c.path);
+                }
+                ADD_FAILURE() << c.what << ": not refused";
+            } catch (const FileError& error) {
+                EXPECT_EQ(std::string(error.what()), message) << c.what;
+            }
+        }
+    }
+    EXPECT_EQ(names_in(folder_), before);
+    EXPECT_EQ(get(folder_ / "read-only.csv"), "old");
+    EXPECT_EQ(fs::status(folder_ / "read-only.csv").permissions(), fs::perms(0444));
+    EXPECT_NO_THROW(check_output_path(folder_ / "new.csv"));
 }
 
 TEST_F(FileIoTest, WritesANewFileWhole) {
@@ -169,6 +218,29 @@ TEST_F(FileIoTest, NewFilesGetOrdinaryPermissionsAndOldOnesKeepTheirs) {
     fs::permissions(kept, fs::perms(0640));
     write_file_atomically(kept, "new");
     EXPECT_EQ(permissions_of(kept), 0640u);
+}
+
+// A link is written through: the file it leads to is replaced (keeping its permissions) and the link stays.
+TEST_F(FileIoTest, WritesThroughSymbolicLinks) {
+    fs::create_directories(folder_ / "data");
+    put(folder_ / "data" / "table.csv", "old");
+    fs::permissions(folder_ / "data" / "table.csv", fs::perms(0600));
+    fs::create_symlink("data/table.csv", folder_ / "relative");
+    fs::create_symlink(folder_ / "relative", folder_ / "absolute-to-link");
+    fs::create_symlink("data/new.csv", folder_ / "dangling");
+
+    write_file_atomically(folder_ / "relative", "one");
+    EXPECT_EQ(get(folder_ / "data" / "table.csv"), "one");
+    write_file_atomically(folder_ / "absolute-to-link", "two");
+    EXPECT_EQ(get(folder_ / "data" / "table.csv"), "two");
+    EXPECT_EQ(permissions_of(folder_ / "data" / "table.csv"), 0600u);
+    write_file_atomically(folder_ / "dangling", "three");
+    EXPECT_EQ(get(folder_ / "data" / "new.csv"), "three");
+
+    for (const char* link : {"relative", "absolute-to-link", "dangling"}) {
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder_ / link))) << link;
+    }
+    EXPECT_EQ(names_in(folder_ / "data"), (std::set<std::string>{"new.csv", "table.csv"}));
 }
 #endif
 

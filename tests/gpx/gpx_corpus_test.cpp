@@ -1,4 +1,7 @@
+#include "gpx/file_io.h"
+#include "gpx/gpx_encoding.h"
 #include "gpx/gpx_reader.h"
+#include "gpx/gpx_strict_parse.h"
 
 #include "gpx/point_text.h"
 
@@ -68,9 +71,9 @@ TEST(Corpus, ReadsEveryRealFileWithItsPoints) {
         const auto count = [&](auto predicate) {
             return static_cast<std::size_t>(std::count_if(points.begin(), points.end(), predicate));
         };
-        EXPECT_EQ(count([](const PointRecord& p) { return p.type == "trkpt"; }), f.trkpt) << f.file;
-        EXPECT_EQ(count([](const PointRecord& p) { return p.type == "wpt"; }), f.wpt) << f.file;
-        EXPECT_EQ(count([](const PointRecord& p) { return p.type == "rtept"; }), f.rtept) << f.file;
+        EXPECT_EQ(count([](const PointRecord& p) { return p.type == PointKind::trkpt; }), f.trkpt) << f.file;
+        EXPECT_EQ(count([](const PointRecord& p) { return p.type == PointKind::wpt; }), f.wpt) << f.file;
+        EXPECT_EQ(count([](const PointRecord& p) { return p.type == PointKind::rtept; }), f.rtept) << f.file;
         EXPECT_EQ(count([](const PointRecord& p) { return p.depth.has_value(); }), f.with_depth) << f.file;
         EXPECT_EQ(count([](const PointRecord& p) { return p.temperature.has_value(); }), f.with_temperature)
             << f.file;
@@ -109,6 +112,50 @@ TEST(Corpus, ReadsSonarDepthAndWaterTemperature) {
                               "James Peak|39.852048|-105.690364|-|0|wpt"}));
 }
 
+// The point's values with its kind, without its name (the pattern reader keeps references unresolved).
+std::string values_text(const PointRecord& p) {
+    const std::string text = point_text(p);
+    return text.substr(text.find('|'));
+}
+
+// One stray '<' near the end of a real sonar export sends the whole file to the pattern reader, which must
+// still give every depth and temperature that the strict parse gives.
+TEST(Corpus, KeepsSonarValuesWhenAStrayLessThanSignBreaksTheFile) {
+    std::size_t files = 0;
+    for (const auto& f : corpus) {
+        if (f.with_depth + f.with_temperature == 0) {
+            continue;
+        }
+        ++files;
+        const std::string text = decode_gpx_bytes(read_file_bytes(corpus_dir / f.file));
+        std::string broken = text;
+        const std::size_t end =
+            broken.rfind(broken.find("</trkseg>") != std::string::npos ? "</trkseg>" : "</gpx>");
+        ASSERT_NE(end, std::string::npos) << f.file;
+        broken.insert(end, "<");
+        ASSERT_FALSE(parse_points_strictly(broken)) << f.file;
+
+        std::vector<PointRecord> read = UniversalGPXParser::parse_gpx_text(broken);
+        // The pattern reader gives the kinds mixed in document order; the strict parse groups them.
+        std::stable_sort(read.begin(), read.end(),
+                         [](const PointRecord& a, const PointRecord& b) { return a.type < b.type; });
+        std::vector<std::string> expected;
+        for (const PointRecord& p : UniversalGPXParser::parse_gpx_text(text)) {
+            expected.push_back(values_text(p));
+        }
+        std::vector<std::string> got;
+        for (const PointRecord& p : read) {
+            got.push_back(values_text(p));
+        }
+        EXPECT_EQ(got, expected) << f.file;
+        EXPECT_EQ(
+            std::count_if(read.begin(), read.end(), [](const PointRecord& p) { return p.depth.has_value(); }),
+            static_cast<std::ptrdiff_t>(f.with_depth))
+            << f.file;
+    }
+    EXPECT_EQ(files, 3u);
+}
+
 TEST(Corpus, ReadsEncodingsAndLineEnds) {
     EXPECT_EQ(point_texts(read("nakarte_fixture_cp1251_reencoded.gpx")),
               (std::vector<std::string>{"trkpt|41.7|44.8|-|-|trkpt", "trkpt|41.71|44.81|-|-|trkpt",
@@ -120,10 +167,10 @@ TEST(Corpus, ReadsEncodingsAndLineEnds) {
                               "Hwy 72|40.00396728515625|-105.49896240234375|-|-|rtept"}));
     const auto bom = read("gpxpy_utf8_bom_no_namespace.gpx");
     ASSERT_EQ(bom.size(), 1u);
-    EXPECT_EQ(bom[0].type, "wpt");
+    EXPECT_EQ(bom[0].type, PointKind::wpt);
     const auto crlf = read("gpxpy_crlf_no_namespace_no_decl.gpx");
     ASSERT_EQ(crlf.size(), 3u);
-    EXPECT_EQ(crlf[0].type, "trkpt");
+    EXPECT_EQ(crlf[0].type, PointKind::trkpt);
 }
 
 TEST(Corpus, ReadsBrokenFilesWithThePatternReader) {

@@ -39,13 +39,51 @@ struct ReferenceFallback {
     Pcre2Pattern name{R"re(<name>([^<]+)</name>)re"};
     Pcre2Pattern depth{R"re(<(?:gpxx:)?depth>([^<]+)</(?:gpxx:)?depth>)re"};
     Pcre2Pattern temperature{R"re(<(?:gpxx:)?temperature>([^<]+)</(?:gpxx:)?temperature>)re"};
+    // Garmin's extension blocks, with any prefix: a block runs to its own end tag or to the end of the body.
+    Pcre2Pattern trackpoint_block{block_pattern("TrackPointExtension")};
+    Pcre2Pattern garmin_block{block_pattern("(?:WaypointExtension|TrackPointExtension)")};
+    Pcre2Pattern block_depth{value_pattern("depth")};
+    Pcre2Pattern block_wtemp{value_pattern("wtemp")};
+    Pcre2Pattern block_garmin_depth{value_pattern("Depth")};
+    Pcre2Pattern block_garmin_temperature{value_pattern("Temperature")};
 
-    static std::optional<std::string_view> group(const Pcre2Pattern& pattern, std::string_view text) {
+    static std::string block_pattern(const std::string& local) {
+        return R"re(<((?:[^ \t\r\n<>/:="']+:)?)re" + local +
+               R"re()(?:[ \t\r\n][^>]*)?(?<!/)>(.*?)(?:</\1>|\z))re";
+    }
+    static std::string value_pattern(const std::string& local) {
+        return R"re(<((?:[^ \t\r\n<>/:="']+:)?)re" + local + R"re()>([^<]+)</\1>)re";
+    }
+
+    static std::optional<std::string_view> group(const Pcre2Pattern& pattern, std::string_view text,
+                                                 int index = 1) {
         const auto groups = pattern.search(text);
         if (!groups) {
             return std::nullopt;
         }
-        return text.substr((*groups)[1].begin, (*groups)[1].end - (*groups)[1].begin);
+        return text.substr((*groups)[index].begin, (*groups)[index].end - (*groups)[index].begin);
+    }
+
+    // The value's text in the first block, in document order, that holds one.
+    static std::optional<std::string_view> block_value(const Pcre2Pattern& block, const Pcre2Pattern& value,
+                                                       std::string_view body) {
+        for (const auto& g : block.find_all(body)) {
+            const std::string_view content = body.substr(g[2].begin, g[2].end - g[2].begin);
+            if (const auto text = group(value, content, 2)) {
+                return text;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The first candidate that reads as a number.
+    static std::optional<double> number(std::initializer_list<std::optional<std::string_view>> candidates) {
+        for (const auto& text : candidates) {
+            if (const auto value = text ? comma_to_dot(*text) : std::nullopt) {
+                return value;
+            }
+        }
+        return std::nullopt;
     }
 
     std::vector<PointRecord> read(std::string_view text) const {
@@ -59,11 +97,12 @@ struct ReferenceFallback {
             }
             const auto body = part(4);
             const auto n = group(name, body);
-            const auto d = group(depth, body);
-            const auto t = group(temperature, body);
+            const auto d = number({group(depth, body), block_value(trackpoint_block, block_depth, body),
+                                   block_value(garmin_block, block_garmin_depth, body)});
+            const auto t = number({group(temperature, body), block_value(trackpoint_block, block_wtemp, body),
+                                   block_value(garmin_block, block_garmin_temperature, body)});
             points.push_back(PointRecord::read(std::string(n ? strip_unicode_space(*n) : part(1)), *lat, *lon,
-                                               d ? comma_to_dot(*d) : std::nullopt,
-                                               t ? comma_to_dot(*t) : std::nullopt, std::string(part(1))));
+                                               d, t, *point_kind_named(part(1))));
         }
         return points;
     }
@@ -102,10 +141,29 @@ const std::vector<FallbackCase>& fallback_cases() {
          "<wpt lat=\"1\" lon=\"2\"><name> \xC2\xA0\t</name></wpt><wpt lat=\"3\" lon=\"4\"><name>\xE3\x80\x80"
          "\xD0\xAF\xD0\xBC\xD0\xB0 \n</name></wpt>",
          {"|1|2|-|-|wpt", "\xD0\xAF\xD0\xBC\xD0\xB0|3|4|-|-|wpt"}},
-        {"gpxtpx:depth is not read",
-         R"(<trkpt lat="1" lon="2"><extensions><gpxtpx:TrackPointExtension><gpxtpx:depth>7</gpxtpx:depth>)"
-         R"(<gpxtpx:temperature>8</gpxtpx:temperature></gpxtpx:TrackPointExtension></extensions></trkpt>)",
-         {"trkpt|1|2|-|-|trkpt"}},
+        {"gpxtpx:depth outside a block is not read; inside a TrackPointExtension it is, and temperature "
+         "there "
+         "is wtemp",
+         R"(<trkpt lat="1" lon="2"><gpxtpx:depth>6</gpxtpx:depth><extensions><gpxtpx:TrackPointExtension>)"
+         R"(<gpxtpx:depth>7</gpxtpx:depth><gpxtpx:temperature>8</gpxtpx:temperature>)"
+         R"(</gpxtpx:TrackPointExtension></extensions></trkpt>)",
+         {"trkpt|1|2|7|-|trkpt"}},
+        {"Garmin's blocks with any prefix or none: TrackPointExtension's depth and wtemp before Depth and "
+         "Temperature of WaypointExtension or TrackPointExtension, in whichever order they stand",
+         R"(<trkpt lat="1" lon="2"><extensions><x:WaypointExtension a="1"><x:Depth>9</x:Depth><x:Temperature>)"
+         R"(8</x:Temperature></x:WaypointExtension><ns3:TrackPointExtension><ns3:wtemp>20,5</ns3:wtemp>)"
+         R"(</ns3:TrackPointExtension></extensions></trkpt><wpt lat="3" lon="4"><TrackPointExtension>)"
+         R"(<Depth>4</Depth><depth>x</depth></TrackPointExtension></wpt>)",
+         {"trkpt|1|2|9|20.5|trkpt", "wpt|3|4|4|-|wpt"}},
+        {"the reader's own patterns come first, and give way when their text is no number",
+         R"(<trkpt lat="1" lon="2"><depth>1</depth><temperature>t</temperature><gpxtpx:TrackPointExtension>)"
+         R"(<gpxtpx:depth>2</gpxtpx:depth><gpxtpx:wtemp>3</gpxtpx:wtemp></gpxtpx:TrackPointExtension></trkpt>)",
+         {"trkpt|1|2|1|3|trkpt"}},
+        {"a value only in its own kind of block, in the same case, its tags alike; an empty block holds none",
+         R"(<wpt lat="1" lon="2"><gpxx:WaypointExtension><gpxx:wtemp>5</gpxx:wtemp><a:Depth>6</b:Depth>)"
+         R"(</gpxx:WaypointExtension><gpxx:TrackPointExtension/><TrackPointExtension><DEPTH>7</DEPTH>)"
+         R"(</TrackPointExtension><Depth>8</Depth></wpt>)",
+         {"wpt|1|2|-|-|wpt"}},
         {"plain and gpxx values are read at any depth, prefixes of the two tags mixed",
          R"(<trkpt lat="1" lon="2"><extensions><x><gpxx:depth>7,5</depth>)"
          R"(<temperature> 12,5 </gpxx:temperature></x></extensions></trkpt>)",
@@ -156,7 +214,7 @@ void expect_same_matches(const std::string& text) {
         };
         ASSERT_EQ(match->begin, g[0].begin) << text;
         ASSERT_EQ(match->end, g[0].end) << text;
-        ASSERT_EQ(match->kind, at(g[1])) << text;
+        ASSERT_EQ(point_kind_text(match->kind), at(g[1])) << text;
         ASSERT_EQ(match->lat, at(g[2])) << text;
         ASSERT_EQ(match->lon, at(g[3])) << text;
         ASSERT_EQ(match->body, at(g[4])) << text;
@@ -292,6 +350,61 @@ TEST(FallbackReader, FindsNamesAndValuesAsPcre2Does) {
         found += name.has_value() + depth.has_value() + temperature.has_value();
     }
     EXPECT_GT(found, 300u); // the bodies do hold names and values
+}
+
+// A body of one to three near-blocks: start tags with and without prefix or attributes, values right and
+// wrong, end tags that close the block, another one, or none.
+std::string random_block_body(std::mt19937& random) {
+    static const std::string_view starts[] = {"<gpxtpx:TrackPointExtension>", "<TrackPointExtension a=\"/\">",
+                                              "<ns3:TrackPointExtension\n>",  "<TrackPointExtension/>",
+                                              "<gpxx:WaypointExtension>",     "<gpxx:TrackPointExtensions>",
+                                              "<a:b:TrackPointExtension>",    "<x:WaypointExtension/ >"};
+    static const std::string_view ends[] = {"</gpxtpx:TrackPointExtension>", "</TrackPointExtension>",
+                                            "</gpxx:WaypointExtension>", "</ns3:TrackPointExtension>", ""};
+    // Value elements: an end tag that matches its start tag half of the time.
+    static const std::string_view value_starts[] = {"<gpxtpx:depth>",  "<depth>",     "<gpxtpx:wtemp>",
+                                                    "<gpxx:Depth>",    "<Depth a>",   "<Temperature>",
+                                                    "<x:Temperature>", "<gpxx:depth>"};
+    static const std::string_view value_ends[] = {"</gpxtpx:depth>",  "</depth>",     "</gpxtpx:wtemp>",
+                                                  "</gpxx:Depth>",    "</Depth>",     "</Temperature>",
+                                                  "</x:Temperature>", "</gpxx:depth>"};
+    static const std::string_view texts[] = {"5", "", "4,5 ", "<", ":"};
+    std::string body;
+    for (int n = std::uniform_int_distribution<int>(1, 3)(random); n > 0; --n) {
+        body.append(pick(random, starts));
+        for (int v = std::uniform_int_distribution<int>(0, 3)(random); v > 0; --v) {
+            const std::size_t kind =
+                std::uniform_int_distribution<std::size_t>(0, std::size(value_starts) - 1)(random);
+            body.append(value_starts[kind]).append(pick(random, texts));
+            body.append(random() % 2 ? value_ends[kind] : pick(random, value_ends));
+        }
+        body.append(pick(random, ends));
+    }
+    return body;
+}
+
+TEST(FallbackReader, FindsExtensionBlockValuesAsPcre2Does) {
+    const ReferenceFallback& r = reference();
+    std::mt19937 random(13);
+    std::size_t found = 0;
+    for (int i = 0; i < 6000; ++i) {
+        const std::string body = random_block_body(random);
+        const std::pair<std::optional<std::string_view>, std::optional<std::string_view>> cases[] = {
+            {find_fallback_block_value(body, {"TrackPointExtension"}, "depth"),
+             r.block_value(r.trackpoint_block, r.block_depth, body)},
+            {find_fallback_block_value(body, {"TrackPointExtension"}, "wtemp"),
+             r.block_value(r.trackpoint_block, r.block_wtemp, body)},
+            {find_fallback_block_value(body, {"WaypointExtension", "TrackPointExtension"}, "Depth"),
+             r.block_value(r.garmin_block, r.block_garmin_depth, body)},
+            {find_fallback_block_value(body, {"WaypointExtension", "TrackPointExtension"}, "Temperature"),
+             r.block_value(r.garmin_block, r.block_garmin_temperature, body)},
+        };
+        for (const auto& [ours, expected] : cases) {
+            ASSERT_EQ(ours, expected) << body;
+            found += expected.has_value();
+        }
+    }
+    EXPECT_GT(found, 1000u); // the bodies do hold values
 }
 
 TEST(FallbackReader, MatchesPcre2OnTheTrickyCases) {

@@ -1,6 +1,7 @@
 #include "gpx/file_io.h"
 #include "gpx/gpx_namespaces.h"
 #include "gpx/gpx_reader.h"
+#include "gpx/gpx_strict_parse.h"
 #include "gpx/text_decoding.h"
 
 #include "gpx/point_text.h"
@@ -157,6 +158,31 @@ TEST(StrictReader, GivesAllTrackPointsThenWaypointsThenRoutePoints) {
     });
 }
 
+TEST(StrictReader, GroupsKindsStablyWhateverTheirMix) {
+    std::mt19937 random(5);
+    const char* const kinds[] = {"trkpt", "wpt", "rtept"};
+    for (const int runs : {1, 3, 40}) { // kinds change after every one, three or forty points
+        std::string text = "<gpx>";
+        Points expected[3];
+        for (int i = 0; i < 600;) {
+            const int kind = static_cast<int>(random() % 3);
+            for (int n = 0; n < runs && i < 600; ++n, ++i) {
+                // Every seventh point has no readable latitude and is left out.
+                const std::string lat = i % 7 == 0 ? "x" : std::to_string(i);
+                text += std::string("<") + kinds[kind] + " lat=\"" + lat + "\" lon=\"0\"/>";
+                if (i % 7 != 0) {
+                    expected[kind].push_back(std::string(kinds[kind]) + "|" + lat + "|0|-|-|" + kinds[kind]);
+                }
+            }
+        }
+        Points all;
+        for (const Points& points : expected) {
+            all.insert(all.end(), points.begin(), points.end());
+        }
+        EXPECT_EQ(read_text(text + "</gpx>"), all) << runs;
+    }
+}
+
 TEST(StrictReader, ReadsCoordinatesWithoutRangeTest) {
     expect_cases({
         {"nan, 500, infinities and decimal commas are read; a bad or missing coordinate drops the point; an "
@@ -239,13 +265,22 @@ TEST(LenientReader, FailsOnlyWhenTheFileCannotBeRead) {
 TEST(LenientReader, SurvivesHostileInput) {
     EXPECT_EQ(read_text("<"), Points{});
 
-    const std::size_t levels = 100'000;
-    EXPECT_EQ(read_text("<gpx>" + repeated("<a>", levels) + R"(<wpt lat="1" lon="2"/>)" +
-                        repeated("</a>", levels) + "</gpx>"),
-              Points{"wpt|1|2|-|-|wpt"});
-    const auto nested = UniversalGPXParser::parse_gpx_text(
-        "<gpx>" + repeated(R"(<wpt lat="1" lon="2">)", levels) + repeated("</wpt>", levels) + "</gpx>");
-    EXPECT_EQ(nested.size(), levels);
+    // Nesting up to the strict parse's limit is read strictly (a resolved "&amp;" shows it); one level deeper
+    // goes to the pattern reader, which takes the outermost point up to the first closing tag of its kind.
+    const std::string named_point = R"(<wpt lat="1" lon="2"><name>&amp;</name>)";
+    const std::size_t wrappers = deepest_strict_nesting - 3; // below the root, above the point and its name
+    EXPECT_EQ(read_text("<gpx>" + repeated("<a>", wrappers) + named_point + "</wpt>" +
+                        repeated("</a>", wrappers) + "</gpx>"),
+              Points{"&|1|2|-|-|wpt"});
+    const auto nested = [&](std::size_t points) {
+        return UniversalGPXParser::parse_gpx_text("<gpx>" + repeated(named_point, points) +
+                                                  repeated("</wpt>", points) + "</gpx>");
+    };
+    const std::size_t deepest_points = deepest_strict_nesting - 2;
+    const auto deepest = nested(deepest_points);
+    EXPECT_EQ(deepest.size(), deepest_points);
+    EXPECT_EQ(deepest.back().name, "&");
+    EXPECT_EQ(point_texts(nested(deepest_points + 1)), Points{"&amp;|1|2|-|-|wpt"});
 
     // Expat's amplification limit stops the entity bomb; the pattern reader then reads the raw text.
     std::string bomb = "<?xml version=\"1.0\"?><!DOCTYPE gpx [<!ENTITY lol0 \"lol\">";

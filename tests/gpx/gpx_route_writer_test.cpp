@@ -65,7 +65,7 @@ TEST(GPXRouteExporterTest, RoutePointElements) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const RoutePointCase cases[] = {
-        {"read point without depth", PointRecord::read("P", 55.5, 37.25, std::nullopt, 12.0, "wpt"),
+        {"read point without depth", PointRecord::read("P", 55.5, 37.25, std::nullopt, 12.0, PointKind::wpt),
          "<rtept lat=\"55.5\" lon=\"37.25\"><name>P</name>" + extensions + "</rtept>"},
         {"manual point with depth and time",
          PointRecord::manual("M", 60.0, -0.0, "2026-05-01T06:30:00Z", 5.0),
@@ -75,11 +75,12 @@ TEST(GPXRouteExporterTest, RoutePointElements) {
         {"emptied time", PointRecord::manual("M", 1e-05, 1e16, "", 0.0),
          "<rtept lat=\"1e-05\" lon=\"1e+16\"><name>M</name><depth>0.0</depth>" + extensions + "</rtept>"},
         {"escaped and empty names",
-         PointRecord::read("A & B <x> \"q\"", 1, 2, std::nullopt, std::nullopt, "wpt"),
+         PointRecord::read("A & B <x> \"q\"", 1, 2, std::nullopt, std::nullopt, PointKind::wpt),
          "<rtept lat=\"1.0\" lon=\"2.0\"><name>A &amp; B &lt;x&gt; \"q\"</name>" + extensions + "</rtept>"},
-        {"empty name", PointRecord::read("", 1, 2, std::nullopt, std::nullopt, "trkpt"),
+        {"empty name", PointRecord::read("", 1, 2, std::nullopt, std::nullopt, PointKind::trkpt),
          "<rtept lat=\"1.0\" lon=\"2.0\"><name />" + extensions + "</rtept>"},
-        {"not-a-number and infinite values", PointRecord::read("N", nan, -inf, nan, std::nullopt, "trkpt"),
+        {"not-a-number and infinite values",
+         PointRecord::read("N", nan, -inf, nan, std::nullopt, PointKind::trkpt),
          "<rtept lat=\"nan\" lon=\"-inf\"><name>N</name><depth>nan</depth>" + extensions + "</rtept>"},
         {"line feed in a name stays a line feed", PointRecord::manual("a\nb", 1, 2, "t\n", std::nullopt),
          "<rtept lat=\"1.0\" lon=\"2.0\"><name>a\nb</name><time>t\n</time>" + extensions + "</rtept>"},
@@ -123,7 +124,7 @@ TEST_F(GPXRouteExporterFileTest, ReaderReadsRouteFileBack) {
     ASSERT_EQ(back.size(), route.size());
     for (std::size_t i = 0; i < route.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(back[i].type, "rtept");
+        EXPECT_EQ(back[i].type, PointKind::rtept);
         // An empty name element reads back as the point's kind.
         EXPECT_EQ(back[i].name, route[i].name.empty() ? "rtept" : route[i].name);
         EXPECT_EQ(back[i].lat, route[i].lat);

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvenil {
 namespace {
@@ -106,6 +107,47 @@ TEST(ParseReal, ReadsLongMantissas) {
     EXPECT_TRUE(same_double(parse_real(tiny), 1e99));
     const std::string huge = std::string(500, '9') + "e-600";
     EXPECT_TRUE(same_double(parse_real(huge), 1e-100));
+}
+
+// Plain decimals, the common case, take a short way; it must give what the exact conversion gives, bit for
+// bit.
+TEST(ParseReal, ReadsPlainDecimalsAsTheExactConversionDoes) {
+    const auto exact = [](std::string_view text) {
+        double value = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        return value;
+    };
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "-0.0",
+                                      "9007199254740992",
+                                      "9007199254740993",
+                                      "0.1",
+                                      "0.3",
+                                      "56.0009662397",
+                                      "-120.7459062897",
+                                      "1.0000000000000000000000001",
+                                      "123456789012345678901234.5",
+                                      "0.00000000000000000000000000000000000001"};
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<int> length(1, 24);
+    std::uniform_int_distribution<int> digit(0, 9);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = random() % 2 ? "-" : "";
+        for (int n = length(random); n > 0; --n) {
+            text += static_cast<char>('0' + digit(random));
+        }
+        if (random() % 4 != 0) {
+            text += '.';
+            for (int n = length(random); n > 0; --n) {
+                text += static_cast<char>('0' + digit(random));
+            }
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        ASSERT_TRUE(same_double(parse_real(text), exact(text))) << text;
+    }
 }
 
 TEST(ParseReal, RefusesNonNumbers) {
@@ -336,6 +378,41 @@ TEST(Fixed6Text, WritesSixCorrectlyRoundedDecimals) {
     };
     for (const Written& c : cases) {
         EXPECT_EQ(fixed6_text(c.value), c.text);
+    }
+}
+
+// Values below 2^32 take a short way; it must give what the exact conversion gives, above all at halfway
+// points and near them.
+TEST(Fixed6Text, MatchesTheExactConversion) {
+    const auto exact = [](double x) {
+        char text[400];
+        const auto result = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, 6);
+        return std::string(text, result.ptr);
+    };
+    std::vector<double> values;
+    // Exact ties lie at odd multiples of 1/128 (x * 10^6 ends in .5 only there); these and their neighbours.
+    for (int k = -3000; k <= 3000; k += 2) {
+        const double tie = k / 128.0;
+        values.insert(values.end(), {tie, std::nextafter(tie, -inf), std::nextafter(tie, inf)});
+    }
+    std::mt19937_64 random(20240601);
+    std::uniform_real_distribution<double> coordinate(-180.0, 180.0);
+    std::uniform_int_distribution<int> power(-30, 33);
+    std::uniform_int_distribution<long long> millionths(-4'000'000'000'000'000, 4'000'000'000'000'000);
+    for (int i = 0; i < 100000; ++i) {
+        values.push_back(coordinate(random));
+        values.push_back(std::ldexp(coordinate(random), power(random)));
+        // Near the decimal halfway points: (n + 0.5) / 10^6, which no double hits exactly.
+        const double halfway = (static_cast<double>(millionths(random) >> (i % 40)) + 0.5) / 1e6;
+        values.insert(values.end(), {halfway, std::nextafter(halfway, -inf), std::nextafter(halfway, inf)});
+    }
+    for (const double x :
+         {0x1p32, std::nextafter(0x1p32, 0.0), 1e-7, std::nextafter(1e-7, 0.0), 5e-7, 4.9e-324, -0.0, 0.0}) {
+        values.push_back(x);
+    }
+    for (const double x : values) {
+        ASSERT_EQ(fixed6_text(x), exact(x)) << std::bit_cast<std::uint64_t>(x);
+        ASSERT_EQ(fixed6_text(-x), exact(-x)) << std::bit_cast<std::uint64_t>(x);
     }
 }
 

@@ -23,7 +23,7 @@ inline std::string number_text(std::optional<double> value) {
 
 inline std::string point_text(const PointRecord& p) {
     return p.name + "|" + number_text(p.lat) + "|" + number_text(p.lon) + "|" + number_text(p.depth) + "|" +
-           number_text(p.temperature) + "|" + p.type;
+           number_text(p.temperature) + "|" + std::string(point_kind_text(p.type));
 }
 
 inline std::vector<std::string> point_texts(const std::vector<PointRecord>& points) {

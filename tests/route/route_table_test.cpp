@@ -24,7 +24,7 @@ using F = PointField;
 const std::string bom = "\xEF\xBB\xBF";
 
 PointRecord read_point(std::string name = "R") {
-    return PointRecord::read(std::move(name), 55.5, 37.25, 3.0, 14.0, "wpt");
+    return PointRecord::read(std::move(name), 55.5, 37.25, 3.0, 14.0, PointKind::wpt);
 }
 
 PointRecord manual_point(std::string name = "M") {
@@ -90,11 +90,12 @@ TEST_F(RouteTableTest, Rows) {
          {PointRecord::manual("Яма", 55.5, 37.25, "", std::nullopt)},
          "name,lat,lon,time,depth\r\nЯма,55.5,37.25,,\r\n"},
         {"shortest number text, not-a-number empty, infinities kept",
-         {PointRecord::read("P", 60.0, 1e-05, nan, inf, "trkpt"),
-          PointRecord::read("Q", -0.0, 1e16, 0.0, -inf, "wpt")},
+         {PointRecord::read("P", 60.0, 1e-05, nan, inf, PointKind::trkpt),
+          PointRecord::read("Q", -0.0, 1e16, 0.0, -inf, PointKind::wpt)},
          "name,lat,lon,depth,temperature,type\r\nP,60.0,1e-05,,inf,trkpt\r\nQ,-0.0,1e+16,0.0,-inf,wpt\r\n"},
         {"fields a point lacks are empty, in either order",
-         {PointRecord::manual("M", 1, 2, "t", 5.0), PointRecord::read("R", 3, 4, std::nullopt, 7.5, "rtept")},
+         {PointRecord::manual("M", 1, 2, "t", 5.0),
+          PointRecord::read("R", 3, 4, std::nullopt, 7.5, PointKind::rtept)},
          "name,lat,lon,time,depth,temperature,type\r\nM,1.0,2.0,t,5.0,,\r\nR,3.0,4.0,,,7.5,rtept\r\n"},
         {"text fields as is, quoted when needed",
          {PointRecord::manual("a,\"b\"", 1, 2, "2026-05-01 06:30", std::nullopt),

@@ -56,24 +56,26 @@ TEST_F(SonarTableTest, RowValues) {
     const double inf = std::numeric_limits<double>::infinity();
     const RowCase cases[] = {
         {"six decimals, rounded from the exact binary value",
-         PointRecord::read("P", 55.1234567, 37.0000005, 4.0, 12.25, "trkpt"),
+         PointRecord::read("P", 55.1234567, 37.0000005, 4.0, 12.25, PointKind::trkpt),
          "P,55.123457,37.000000,4.000000,12.250000,trkpt,f.gpx\r\n"},
-        {"no value and not-a-number are empty fields", PointRecord::read("P", 1, 2, std::nullopt, nan, "wpt"),
+        {"no value and not-a-number are empty fields",
+         PointRecord::read("P", 1, 2, std::nullopt, nan, PointKind::wpt),
          "P,1.000000,2.000000,,,wpt,f.gpx\r\n"},
-        {"not-a-number coordinates are empty too", PointRecord::read("P", nan, -nan, 0.0, -0.0, "wpt"),
+        {"not-a-number coordinates are empty too",
+         PointRecord::read("P", nan, -nan, 0.0, -0.0, PointKind::wpt),
          "P,,,0.000000,-0.000000,wpt,f.gpx\r\n"},
-        {"infinities", PointRecord::read("P", 1, 2, inf, -inf, "rtept"),
+        {"infinities", PointRecord::read("P", 1, 2, inf, -inf, PointKind::rtept),
          "P,1.000000,2.000000,inf,-inf,rtept,f.gpx\r\n"},
         {"tiny negative keeps its sign",
-         PointRecord::read("P", -0.0000004, 1e20, std::nullopt, std::nullopt, "wpt"),
+         PointRecord::read("P", -0.0000004, 1e20, std::nullopt, std::nullopt, PointKind::wpt),
          "P,-0.000000,100000000000000000000.000000,,,wpt,f.gpx\r\n"},
         {"names quoted only when needed",
-         PointRecord::read("a,b \"c\"", 1, 2, std::nullopt, std::nullopt, "wpt"),
+         PointRecord::read("a,b \"c\"", 1, 2, std::nullopt, std::nullopt, PointKind::wpt),
          "\"a,b \"\"c\"\"\",1.000000,2.000000,,,wpt,f.gpx\r\n"},
         {"line breaks in names are quoted",
-         PointRecord::read("a\nb\rc", 1, 2, std::nullopt, std::nullopt, "wpt"),
+         PointRecord::read("a\nb\rc", 1, 2, std::nullopt, std::nullopt, PointKind::wpt),
          "\"a\nb\rc\",1.000000,2.000000,,,wpt,f.gpx\r\n"},
-        {"empty name", PointRecord::read("", 1, 2, std::nullopt, std::nullopt, "wpt"),
+        {"empty name", PointRecord::read("", 1, 2, std::nullopt, std::nullopt, PointKind::wpt),
          ",1.000000,2.000000,,,wpt,f.gpx\r\n"},
     };
     for (const RowCase& c : cases) {
@@ -83,7 +85,8 @@ TEST_F(SonarTableTest, RowValues) {
 }
 
 TEST_F(SonarTableTest, FileNamesNeedingQuotesAreQuoted) {
-    const SonarTable table{{SonarFileTable{"a,b.gpx", {PointRecord::read("P", 1, 2, {}, {}, "wpt")}}}};
+    const SonarTable table{
+        {SonarFileTable{"a,b.gpx", {PointRecord::read("P", 1, 2, {}, {}, PointKind::wpt)}}}};
     EXPECT_EQ(written(table), bom + header + "P,1.000000,2.000000,,,wpt,\"a,b.gpx\"\r\n");
 }
 
@@ -100,8 +103,8 @@ TEST_F(SonarTableTest, LargeTableStreamsEveryRowOnce) {
     for (int block = 0; block < 2; ++block) {
         table.files.push_back(SonarFileTable{
             "big.gpx",
-            std::vector<PointRecord>(rows_per_block,
-                                     PointRecord::read("Точка", 55.1234567, 37.6543211, 12.5, {}, "trkpt"))});
+            std::vector<PointRecord>(rows_per_block, PointRecord::read("Точка", 55.1234567, 37.6543211, 12.5,
+                                                                       {}, PointKind::trkpt))});
     }
 
     const std::string bytes = written(table);

@@ -34,7 +34,7 @@ void value_field(CsvTableFile& csv, const PointRecord& point, PointField field) 
         csv.number_field(point.temperature);
         break;
     case PointField::type:
-        csv.field(point.type);
+        csv.field(point_kind_text(point.type));
         break;
     case PointField::time:
         csv.field(point.time);
@@ -58,7 +58,7 @@ std::vector<PointField> route_csv_columns(std::span<const PointRecord> points) {
 
 void write_route_csv(std::span<const PointRecord> points, const std::filesystem::path& path) {
     const std::vector<PointField> columns = route_csv_columns(points);
-    CsvTableFile csv(path, append_float_text);
+    CsvTableFile csv(path, write_float_text);
     for (PointField column : columns) {
         csv.field(point_field_name(column));
     }

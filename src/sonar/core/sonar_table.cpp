@@ -3,6 +3,7 @@
 #include "gpx/csv_table_file.h"
 #include "gpx/gpx_reader.h"
 #include "gpx/number_text.h"
+#include "gpx/path_text.h"
 
 #include <stdexcept>
 #include <utility>
@@ -25,7 +26,7 @@ void write_row(CsvTableFile& csv, const PointRecord& point, const std::string& s
     csv.number_field(point.lon);
     csv.number_field(point.depth);
     csv.number_field(point.temperature);
-    csv.field(point.type);
+    csv.field(point_kind_text(point.type));
     csv.field(source_file);
     csv.end_row();
 }
@@ -38,11 +39,6 @@ std::size_t SonarTable::row_count() const {
         rows += file.points.size();
     }
     return rows;
-}
-
-std::string base_name_utf8(const std::filesystem::path& path) {
-    const std::u8string name = path.filename().u8string();
-    return std::string(reinterpret_cast<const char*>(name.data()), name.size());
 }
 
 SonarFileTable parse_sonar_gpx(const std::filesystem::path& filepath) {
@@ -58,7 +54,7 @@ SonarTable join_sonar_tables(std::vector<SonarFileTable> tables) {
 }
 
 void write_sonar_csv(const SonarTable& table, const std::filesystem::path& path) {
-    CsvTableFile csv(path, append_fixed6_text);
+    CsvTableFile csv(path, write_fixed6_text);
     write_header(csv);
     for (const SonarFileTable& block : table.files) {
         for (const PointRecord& point : block.points) {

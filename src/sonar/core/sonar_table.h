@@ -42,7 +42,4 @@ std::string sonar_success_text(std::size_t rows, std::size_t files);
 // The report of a file that failed: its base name, ":", a line feed and the reason.
 std::string sonar_file_error_text(const std::filesystem::path& path, const std::string& reason);
 
-// A path's last component as UTF-8 text.
-std::string base_name_utf8(const std::filesystem::path& path);
-
 } // namespace orvenil
