@@ -160,7 +160,7 @@ std::optional<std::string> parse_contour_arguments(const std::vector<std::filesy
                                                    ContourRequest& request) {
     std::vector<std::filesystem::path> positional;
     for (std::size_t index = 1; index < args.size(); ++index) {
-        const std::string arg = path_text(args[index]);
+        const std::string arg = path_utf8(args[index]);
         if (arg.rfind("--", 0) != 0) {
             positional.push_back(args[index]);
             continue;
@@ -168,7 +168,7 @@ std::optional<std::string> parse_contour_arguments(const std::vector<std::filesy
         if (index + 1 == args.size()) {
             return arg + " needs a value";
         }
-        const std::string value = path_text(args[++index]);
+        const std::string value = path_utf8(args[++index]);
         if (arg == "--level") {
             const std::size_t equals = value.rfind('=');
             const auto correction =
@@ -254,7 +254,7 @@ int contours(const std::vector<std::filesystem::path>& args) {
 }
 
 int run(const std::vector<std::filesystem::path>& args) {
-    if (!args.empty() && path_text(args[0]) == "contours") {
+    if (!args.empty() && path_utf8(args[0]) == "contours") {
         return contours(args);
     }
     if (args.size() < 3) {

@@ -295,7 +295,7 @@ std::optional<TrackTable> read_track_table(std::string_view gpx_text, std::strin
 }
 
 void write_track_csv(const TrackTable& table, const std::filesystem::path& path) {
-    CsvTableFile csv(path, append_float_text);
+    CsvTableFile csv(path, write_float_text);
     const bool water = table.has_water_values();
     for (const char* column : {"track", "segment", "latitude", "longitude", "elevation", "time"})
         csv.field(column);

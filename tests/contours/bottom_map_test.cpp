@@ -251,7 +251,8 @@ TEST(SpikeTest, AnIsolatedSpikeIsFoundInDenseAndSpreadSoundings) {
 TEST(BottomMapTest, HopelessInputsGiveAClearMessageAndNoLines) {
     const LakeFrame frame;
     const auto point = [&](double x, double y, std::optional<double> depth) {
-        return PointRecord::read("p", frame.lat_of(y), frame.lon_of(x), depth, std::nullopt, "trkpt");
+        return PointRecord::read("p", frame.lat_of(y), frame.lon_of(x), depth, std::nullopt,
+                                 PointKind::trkpt);
     };
     std::vector<PointRecord> two_depths = {point(0, 0, 3.0), point(50, 0, 4.0), point(0, 50, std::nullopt),
                                            point(50, 50, 0.1)};
@@ -303,11 +304,11 @@ TEST(BottomMapTest, BadPointsStillGiveTheTrueBottom) {
 
     // A bad fix near the equator and values that are no numbers.
     auto bad = lake.points();
-    bad.insert(bad.begin() + 100, PointRecord::read("fix", 0.0, 0.0, 5.0, std::nullopt, "trkpt"));
-    bad.push_back(PointRecord::read("inf", 56.0, 37.5, infinity, std::nullopt, "trkpt"));
-    bad.push_back(PointRecord::read("inf", infinity, 37.5, 4.0, std::nullopt, "trkpt"));
-    bad.push_back(PointRecord::read("inf", 56.0, -infinity, 4.0, std::nullopt, "trkpt"));
-    bad.push_back(PointRecord::read("nan", 56.0, 37.5, std::nan(""), std::nullopt, "trkpt"));
+    bad.insert(bad.begin() + 100, PointRecord::read("fix", 0.0, 0.0, 5.0, std::nullopt, PointKind::trkpt));
+    bad.push_back(PointRecord::read("inf", 56.0, 37.5, infinity, std::nullopt, PointKind::trkpt));
+    bad.push_back(PointRecord::read("inf", infinity, 37.5, 4.0, std::nullopt, PointKind::trkpt));
+    bad.push_back(PointRecord::read("inf", 56.0, -infinity, 4.0, std::nullopt, PointKind::trkpt));
+    bad.push_back(PointRecord::read("nan", 56.0, 37.5, std::nan(""), std::nullopt, PointKind::trkpt));
     const BottomMap map = make_bottom_map(one_file(bad), settings);
     SCOPED_TRACE("bad fix and infinities");
     expect_true_rings(lake, map);
@@ -325,7 +326,7 @@ TEST(BottomMapTest, ALoneCurvedTrackIsNeverBridged) {
         const double angle = step * 0.015;
         arc.push_back(PointRecord::read("p", frame.lat_of(300.0 * std::sin(angle)),
                                         frame.lon_of(300.0 * std::cos(angle)), 2.0 + angle, std::nullopt,
-                                        "trkpt"));
+                                        PointKind::trkpt));
     }
 
     // Only the thin triangles along the track hold cell centres.

@@ -53,7 +53,7 @@ struct BowlLake {
                 const double r = std::hypot(x, y);
                 if (r <= radius_m) {
                     points.push_back(PointRecord::read("trkpt", frame.lat_of(y), frame.lon_of(x), depth_at(r),
-                                                       std::nullopt, "trkpt"));
+                                                       std::nullopt, PointKind::trkpt));
                 }
             }
         }

@@ -75,7 +75,7 @@ TEST_F(IsobathExportTest, GpxHoldsOneTrackPerLineNamedByDepth) {
     for (const Isobath& line : lines()) {
         for (const GeoPoint& point : line.points) {
             ASSERT_LT(index, points.size());
-            EXPECT_EQ(points[index].type, "trkpt");
+            EXPECT_EQ(points[index].type, PointKind::trkpt);
             EXPECT_NEAR(points[index].lon, point.lon, 1e-9);
             EXPECT_NEAR(points[index].lat, point.lat, 1e-9);
             ++index;

@@ -13,7 +13,7 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
 
 PointRecord point(double lat, double lon, std::optional<double> depth, std::optional<double> temperature) {
-    return PointRecord::read("P", lat, lon, depth, temperature, "trkpt");
+    return PointRecord::read("P", lat, lon, depth, temperature, PointKind::trkpt);
 }
 
 // Two files: rows with both values, with one, with none, and with values or positions that are no numbers.

@@ -36,10 +36,11 @@ std::shared_ptr<const SonarMapData> map_data(SonarMapValue kind, const std::vect
         const double lon = 37.503 + 0.0107 * double(i);
         const double lat = 56.0013 + 0.00437 * double(i % 2);
         const std::optional<double> value = values[i];
-        table.files.push_back({i % 2 == 0 ? "a.gpx" : "b.gpx",
-                               {kind == SonarMapValue::temperature
-                                    ? PointRecord::read("P", lat, lon, std::nullopt, value, "trkpt")
-                                    : PointRecord::read("P", lat, lon, value, std::nullopt, "trkpt")}});
+        table.files.push_back(
+            {i % 2 == 0 ? "a.gpx" : "b.gpx",
+             {kind == SonarMapValue::temperature
+                  ? PointRecord::read("P", lat, lon, std::nullopt, value, PointKind::trkpt)
+                  : PointRecord::read("P", lat, lon, value, std::nullopt, PointKind::trkpt)}});
     }
     return std::make_shared<const SonarMapData>(sonar_map_data(table, kind));
 }
