@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -100,7 +101,7 @@ void wait_until(const bool& flag) {
 }
 
 int bench_map(std::size_t points, int runs) {
-    const SonarTable table = lake_table(points);
+    const auto table = std::make_shared<const SonarTable>(lake_table(points));
     std::vector<double> first_picture;
     std::vector<double> redraw;
     std::vector<double> first_picture_cpu;
@@ -152,7 +153,7 @@ int bench_map(std::size_t points, int runs) {
         verdict(best(redraw) <= redraw_target_ms));
 
     // The status line's look-ups: the index is built at the first mouse move, then asked at every move.
-    const SonarMapData data = sonar_map_data(table, SonarMapValue::temperature);
+    const SonarMapData data = sonar_map_data(*table, SonarMapValue::temperature);
     double cpu_start = cpu_ms();
     const NearestPointIndex index(data.longitude, data.latitude);
     const double build_ms = cpu_ms() - cpu_start;
