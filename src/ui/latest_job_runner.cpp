@@ -8,6 +8,14 @@
 #include <utility>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#elif defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace orvenil {
 
 struct LatestJobRunner::State {
@@ -60,7 +68,20 @@ void thread_finished() {
     }
 }
 
+// The worker yields to the UI thread where both want the processor, so that the window keeps answering while
+// a job runs on a machine with few cores. Best effort: where the system refuses, the job runs as it is.
+void lower_own_priority() {
+#ifdef _WIN32
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#elif defined(__linux__)
+    constexpr int background_niceness = 10;
+    // On Linux the nice value belongs to each thread.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), background_niceness);
+#endif
+}
+
 void work(const std::shared_ptr<LatestJobRunner::State>& state) {
+    lower_own_priority();
     for (;;) {
         LatestJobRunner::Job job;
         std::shared_ptr<std::atomic<bool>> cancel;

@@ -432,24 +432,39 @@ void SonarMapWindow::switch_isobaths(bool on) {
     bottom_runner_->cancel();
     bottom_busy_ = false;
     bottom_surface_.reset();
-    surface_map_->setVisible(false);
-    isobath_lines_->set_lines(nullptr);
-    isobath_lines_->setVisible(false);
-    apply_colour_scale(data_->scale);
-    const double marker_area = on ? marker_over_surface_area_points : marker_area_points;
-    scatter_->set_marker_diameter(marker_diameter(marker_area, plot_->logicalDpiX()));
-    scatter_->set_darkened(on);
     if (on) {
-        show_corrections();
         // Fitted to the plot once, so that changing the interval alone never rebuilds the surface.
         cells_across_ = cells_across_plot();
+        // The plot and the corrections beside it change when the result is in: a million points are
+        // drawn once, after the work, not once more while it runs.
         request_bottom();
-    } else {
-        corrections_dock_->hide();
-        bottom_status_->clear();
-        bottom_status_->setVisible(false);
+        return;
     }
+    corrections_dock_->hide();
+    bottom_status_->clear();
+    bottom_status_->setVisible(false);
+    isobath_lines_->set_lines(nullptr);
+    isobath_lines_->setVisible(false);
+    show_surface(false);
     plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void SonarMapWindow::show_surface(bool shown) {
+    surface_map_->setVisible(shown);
+    const double marker_area = shown ? marker_over_surface_area_points : marker_area_points;
+    scatter_->set_marker_diameter(marker_diameter(marker_area, plot_->logicalDpiX()));
+    scatter_->set_darkened(shown);
+    // One colour bar for both: widened where corrected depths of the surface reach beyond the points'.
+    ValueRange scale = data_->scale;
+    if (shown) {
+        scale.lower = std::min(scale.lower, bottom_surface_->min_depth_m);
+        scale.upper = std::max(scale.upper, bottom_surface_->max_depth_m);
+    }
+    if (scatter_->scale() != scale) {
+        scatter_->set_scale(scale);
+        colour_scale_->setDataRange(QCPRange(scale.lower, scale.upper));
+        surface_map_->setDataRange(QCPRange(scale.lower, scale.upper));
+    }
 }
 
 void SonarMapWindow::show_corrections() {
@@ -517,29 +532,24 @@ void SonarMapWindow::show_bottom(std::uint64_t request, const BottomSettings& se
     bottom_toolbar_->save_action()->setEnabled(true);
     if (!result.failure.empty()) {
         bottom_surface_.reset();
-        surface_map_->setVisible(false);
         isobath_lines_->set_lines(nullptr);
         set_bottom_status(QString::fromStdString(result.failure), true);
+        show_surface(false);
     } else {
         bottom_surface_ = result.surface;
         surface_settings_ = settings;
         if (result.cells) {
             surface_map_->setData(result.cells.release());
         }
-        const bool built = bottom_surface_->status == SurfaceStatus::built;
-        surface_map_->setVisible(built);
         bool problem = false;
-        const QString status = status_of(*bottom_surface_, result.isobaths, problem);
-        set_bottom_status(status, problem);
+        set_bottom_status(status_of(*bottom_surface_, result.isobaths, problem), problem);
         isobath_lines_->set_lines(
             std::make_shared<const std::vector<Isobath>>(std::move(result.isobaths.lines)));
         isobath_lines_->setVisible(true);
-        ValueRange scale = data_->scale;
-        if (built) {
-            scale.lower = std::min(scale.lower, bottom_surface_->min_depth_m);
-            scale.upper = std::max(scale.upper, bottom_surface_->max_depth_m);
-        }
-        apply_colour_scale(scale);
+        show_surface(bottom_surface_->status == SurfaceStatus::built);
+    }
+    if (corrections_dock_->isHidden()) {
+        show_corrections();
     }
     plot_->replot(QCustomPlot::rpQueuedReplot);
     emit bottom_shown();
@@ -554,15 +564,6 @@ void SonarMapWindow::set_bottom_status(const QString& text, bool problem) {
             ? QStringLiteral("Точки далеко от всех остальных (ошибочные координаты) в поверхность не вошли; "
                              "в таблице и на карте они остались.")
             : QString());
-}
-
-void SonarMapWindow::apply_colour_scale(ValueRange scale) {
-    if (scatter_->scale() == scale) {
-        return;
-    }
-    scatter_->set_scale(scale);
-    colour_scale_->setDataRange(QCPRange(scale.lower, scale.upper));
-    surface_map_->setDataRange(QCPRange(scale.lower, scale.upper));
 }
 
 void SonarMapWindow::save_isobaths() {

@@ -106,7 +106,8 @@ private:
     void request_bottom();
     void show_bottom(std::uint64_t request, const BottomSettings& settings, BottomResult& result);
     void set_bottom_status(const QString& text, bool problem);
-    void apply_colour_scale(ValueRange scale);
+    // The surface shown under the points (smaller and darker then) or not, and the colour scale of both.
+    void show_surface(bool shown);
     void show_corrections();
     std::size_t cells_across_plot() const;
     void set_full_view();
