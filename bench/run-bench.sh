@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process timings of the sonar CSV conversion, against gpsbabel on the same file, then the
-# in-process benchmarks, then the sonar tab's own (ten 10 MB files through the panel's worker against
-# orvenil-convert, and the map of a million points), then the lake-bottom surface and its isobaths.
+# in-process benchmarks and the lake-bottom surface with its isobaths, then the sonar tab's own (ten 10 MB
+# files through the panel's worker against orvenil-convert, the map of a million points, and the lake bottom
+# of a million points in the map window).
 # Usage: bench/run-bench.sh BUILD_DIR [SIZE_MB]
 # The figures are reported, not gated: each target prints PASS or FAIL and the script still exits 0.
 # It fails only when a tool is missing or a conversion itself fails.
@@ -138,3 +139,4 @@ done
 sync
 "$gui_bench" panel "$convert" "$out" "${panel_inputs[@]}"
 "$gui_bench" map
+"$gui_bench" bottom --runs 3
