@@ -6,7 +6,7 @@ RELEASE_DIR := build/release
 TEST_DIR := build/test
 FUZZ_DIR := build/fuzz
 
-.PHONY: all deps run build test bench bench-map map-picture fuzz screenshot format clean
+.PHONY: all deps run build test bench bench-map map-picture contours-picture fuzz screenshot format clean
 
 all: build
 
@@ -38,6 +38,10 @@ bench-map: build
 map-picture: build
 	$(RELEASE_DIR)/bench/sonar-gpx-generator --size-mb 10 --out $(RELEASE_DIR)/lake.gpx
 	$(RELEASE_DIR)/bench/sonar-map-picture --depth docs/map.png $(RELEASE_DIR)/lake.gpx
+
+# The README's picture of the lake bottom: a generated survey with its surface and labelled isobaths.
+contours-picture: build
+	$(RELEASE_DIR)/bench/contours-picture docs/contours.png
 
 fuzz:
 	scripts/install-deps --fuzz

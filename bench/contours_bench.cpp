@@ -74,7 +74,7 @@ std::vector<PointRecord> sounded_lake(std::size_t count) {
             const double depth = bottom_depth(px, py) + 0.05 * random.symmetric();
             points.push_back(PointRecord::read("trkpt", centre_lat + py / metres_per_degree,
                                                centre_lon + px / metres_per_lon_degree(), depth, std::nullopt,
-                                               "trkpt"));
+                                               PointKind::trkpt));
         }
     }
     return points;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Whole-process timings of the sonar CSV conversion, against gpsbabel and against expat alone on the same file,
-# the hostile-nesting files, then the in-process benchmarks, then the sonar tab's own (ten 10 MB files through the
-# panel's worker against orvenil-convert, and the map of a million points), the route editor, the live capture
-# under a flood, and the lake-bottom surface and its isobaths. Usage: bench/run-bench.sh BUILD_DIR [SIZE_MB]
+# the hostile-nesting files, then the in-process benchmarks and the lake-bottom surface with its isobaths, then the
+# sonar tab's own (ten 10 MB files through the panel's worker against orvenil-convert, the map of a million points,
+# and the lake bottom of a million points in the map window), the route editor and the live capture under a flood.
+# Usage: bench/run-bench.sh BUILD_DIR [SIZE_MB]
 # The figures are reported, not gated: each target prints PASS or FAIL and the script still exits 0.
 # It fails only when a tool is missing or a conversion itself fails.
 set -euo pipefail
@@ -198,3 +199,4 @@ done
 sync
 "$gui_bench" panel "$convert" "$out" "${panel_inputs[@]}"
 "$gui_bench" map
+"$gui_bench" bottom --runs 3

@@ -3,6 +3,10 @@
 //   orvenil-gui-bench map [--points N] [--runs R]
 //       The map of a generated lake of N points (default 1 000 000): from "Карта" until the window has
 //       painted once, and one full repaint after a zoom; also the nearest-point look-ups of the status line.
+//   orvenil-gui-bench bottom [--points N] [--runs R]
+//       The lake bottom of a depth map: a bowl lake of N points (default 1 000 000) sounded along tracks 20 m
+//       apart, from the switch "Изобаты" until the surface and isobaths are shown, and from a new interval
+//       until its lines are; meanwhile the longest time the window's event loop was held (its stalls).
 //   orvenil-gui-bench panel CONVERTER OUT_DIR IN.gpx... [--runs R]
 //       The whole run of the panel's worker (read, join, save) against orvenil-convert sonar-csv on the same
 //       files, best of R each; both tables must come out the same.
@@ -14,23 +18,30 @@
 
 #include "sonar/core/nearest_point_index.h"
 #include "sonar/core/sonar_table.h"
+#include "sonar/ui/bottom_toolbar.h"
 #include "sonar/ui/sonar_analyzer_frame.h"
 #include "sonar/ui/sonar_map_plot.h"
 #include "sonar/ui/sonar_map_window.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
+#include "ui/toggle_switch.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -46,6 +57,9 @@ constexpr double first_picture_target_ms = 500;
 constexpr double redraw_target_ms = 150;
 constexpr int redraws_per_run = 6;
 constexpr double pause_per_file_ms = 10;
+// The window must answer within this while the bottom is computed: a few frames, about one replot of a
+// million points.
+constexpr double bottom_stall_target_ms = 200;
 
 double elapsed_ms(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e6;
@@ -88,7 +102,7 @@ SonarTable lake_table(std::size_t points) {
     table.files[0].points.reserve(points);
     for (const SonarFix& fix : generate_lake_track(points)) {
         table.files[0].points.push_back(
-            PointRecord::read("", fix.lat, fix.lon, fix.depth, fix.temperature, "trkpt"));
+            PointRecord::read("", fix.lat, fix.lon, fix.depth, fix.temperature, PointKind::trkpt));
     }
     return table;
 }
@@ -99,8 +113,94 @@ void wait_until(const bool& flag) {
     }
 }
 
+// A bowl 30 m deep and 5 km across, sounded along east-west tracks 20 m apart, about `points` of them.
+SonarTable bowl_lake_table(std::size_t points) {
+    constexpr double radius_m = 2500.0;
+    constexpr double track_spacing_m = 20.0;
+    constexpr double metres_per_degree = 6378137.0 * std::numbers::pi / 180.0;
+    const double metres_per_lon_degree = metres_per_degree * std::cos(56.0 * std::numbers::pi / 180.0);
+    const double spacing = std::numbers::pi * radius_m * radius_m / track_spacing_m / double(points);
+    SonarTable table;
+    table.files.push_back({"lake.gpx", {}});
+    table.files[0].points.reserve(points + points / 50);
+    for (double y = -radius_m + track_spacing_m / 2; y < radius_m; y += track_spacing_m) {
+        const double half = std::sqrt(radius_m * radius_m - y * y);
+        for (double x = -half; x <= half; x += spacing) {
+            const double share = std::hypot(x, y) / radius_m;
+            table.files[0].points.push_back(
+                PointRecord::read("", 56.0 + y / metres_per_degree, 37.5 + x / metres_per_lon_degree,
+                                  0.5 + 29.5 * (1.0 - share * share), std::nullopt, PointKind::trkpt));
+        }
+    }
+    return table;
+}
+
+// The longest time between two passes of the event loop while it waits for a flag.
+double longest_stall_until(const bool& flag) {
+    QElapsedTimer since_last;
+    double longest = 0.0;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longest = std::max(longest, elapsed_ms(since_last));
+        since_last.restart();
+    });
+    since_last.start();
+    ticks.start();
+    while (!flag) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return std::max(longest, elapsed_ms(since_last));
+}
+
+int bench_bottom(std::size_t points, int runs) {
+    const auto table = std::make_shared<const SonarTable>(bowl_lake_table(points));
+    std::vector<double> surface_ms;
+    std::vector<double> lines_ms;
+    double longest_stall = 0.0;
+    QString status;
+    for (int run = 0; run < runs; ++run) {
+        SonarMapWindow* window = SonarAnalyzerFrame::make_map_window(table, SonarMapValue::depth);
+        window->resize(window->sizeHint());
+        bool painted = false;
+        QObject::connect(window->plot(), &SonarMapPlot::painted, [&painted] { painted = true; });
+        window->show();
+        wait_until(painted);
+
+        // From the switch until the bottom is shown and painted; then the same for a new interval.
+        bool shown = false;
+        QObject::connect(window, &SonarMapWindow::bottom_shown, [&shown, &painted] {
+            shown = true;
+            painted = false;
+        });
+        const auto measure = [&](const std::function<void()>& request, std::vector<double>& times) {
+            shown = false;
+            QElapsedTimer timer;
+            timer.start();
+            request();
+            longest_stall = std::max(longest_stall, longest_stall_until(shown));
+            longest_stall = std::max(longest_stall, longest_stall_until(painted));
+            times.push_back(elapsed_ms(timer));
+        };
+        measure([window] { window->bottom_toolbar()->isobaths_switch()->setChecked(true); }, surface_ms);
+        status = window->bottom_status()->text();
+        measure([window] { window->bottom_toolbar()->interval_box()->setCurrentText(QStringLiteral("5 м")); },
+                lines_ms);
+        delete window;
+    }
+    std::printf("bottom of %zu points in the map window: shown after %.0f ms (median %.0f), a new interval "
+                "after %.0f ms (median %.0f), best of %d\n",
+                table->row_count(), best(surface_ms), median(surface_ms), best(lines_ms), median(lines_ms),
+                runs);
+    std::printf("    %s\n", qPrintable(status));
+    std::printf("    longest hold of the event loop meanwhile: %.0f ms  (target %.0f ms: %s)\n",
+                longest_stall, bottom_stall_target_ms, verdict(longest_stall <= bottom_stall_target_ms));
+    return 0;
+}
+
 int bench_map(std::size_t points, int runs) {
-    const SonarTable table = lake_table(points);
+    const auto table = std::make_shared<const SonarTable>(lake_table(points));
     std::vector<double> first_picture;
     std::vector<double> redraw;
     std::vector<double> first_picture_cpu;
@@ -152,7 +252,7 @@ int bench_map(std::size_t points, int runs) {
         verdict(best(redraw) <= redraw_target_ms));
 
     // The status line's look-ups: the index is built at the first mouse move, then asked at every move.
-    const SonarMapData data = sonar_map_data(table, SonarMapValue::temperature);
+    const SonarMapData data = sonar_map_data(*table, SonarMapValue::temperature);
     double cpu_start = cpu_ms();
     const NearestPointIndex index(data.longitude, data.latitude);
     const double build_ms = cpu_ms() - cpu_start;
@@ -268,6 +368,7 @@ int bench_panel(const QString& converter, const QString& out_dir, const QStringL
 
 int usage() {
     std::fprintf(stderr, "usage: orvenil-gui-bench map [--points N] [--runs R]\n"
+                         "       orvenil-gui-bench bottom [--points N] [--runs R]\n"
                          "       orvenil-gui-bench panel CONVERTER OUT_DIR IN.gpx... [--runs R]\n");
     return 2;
 }
@@ -292,6 +393,9 @@ int run(const QStringList& args) {
     }
     if (args[0] == QStringLiteral("map") && rest.isEmpty()) {
         return bench_map(points, runs);
+    }
+    if (args[0] == QStringLiteral("bottom") && rest.isEmpty()) {
+        return bench_bottom(points, runs);
     }
     if (args[0] == QStringLiteral("panel") && rest.size() >= 3) {
         return bench_panel(rest[0], rest[1], rest.mid(2), runs);

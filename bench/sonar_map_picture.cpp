@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -37,7 +38,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const orvenil::SonarTable table = orvenil::join_sonar_tables(std::move(tables));
+    const auto table =
+        std::make_shared<const orvenil::SonarTable>(orvenil::join_sonar_tables(std::move(tables)));
     orvenil::SonarMapWindow* window = orvenil::SonarAnalyzerFrame::make_map_window(
         table, depth ? orvenil::SonarMapValue::depth : orvenil::SonarMapValue::temperature);
     if (window == nullptr) {
@@ -58,6 +60,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sonar-map-picture: %s\n", qPrintable(failure));
         return 1;
     }
-    std::printf("sonar-map-picture: %zu points drawn into %s\n", table.row_count(), qPrintable(args[0]));
+    std::printf("sonar-map-picture: %zu points drawn into %s\n", table->row_count(), qPrintable(args[0]));
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "device/pvt_capture.h"
+#include "ui/latest_job_runner.h"
 #include "ui/post_to_ui.h"
 #include "ui/qt_translation.h"
 #include "ui/theme.h"
@@ -20,5 +21,8 @@ int main(int argc, char* argv[]) {
     orvenil::close_ui_posting();
     // A live capture's converter is asked to stop, as the unit then stops streaming; within the stop grace.
     orvenil::end_pvt_capture();
+    // A lake bottom still being computed for a map window stops at its next look at the cancel flag; it must
+    // not be inside the geodata library while the program tears that down.
+    orvenil::LatestJobRunner::cancel_all_and_wait(std::chrono::seconds(3));
     return status;
 }

@@ -15,11 +15,15 @@ BottomMap make_bottom_map(std::span<const SoundingFile> files, const BottomSetti
 }
 
 std::string bottom_map_status_text(const BottomMap& map) {
-    std::string text = "Изобаты: " + std::to_string(map.isobaths.lines.size()) + " линий через " +
-                       isobath_label(map.isobaths.interval_m) + "; отброшено " +
-                       std::to_string(map.surface.counts.dropped) + " точек";
-    if (map.surface.counts.far > 0) {
-        text += "; далеко от остальных: " + std::to_string(map.surface.counts.far);
+    return bottom_map_status_text(map.surface, map.isobaths);
+}
+
+std::string bottom_map_status_text(const BottomSurface& surface, const IsobathSet& isobaths) {
+    std::string text = "Изобаты: " + std::to_string(isobaths.lines.size()) + " линий через " +
+                       isobath_label(isobaths.interval_m) + "; отброшено " +
+                       std::to_string(surface.counts.dropped) + " точек";
+    if (surface.counts.far > 0) {
+        text += "; далеко от остальных: " + std::to_string(surface.counts.far);
     }
     return text;
 }

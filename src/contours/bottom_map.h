@@ -25,5 +25,7 @@ BottomMap make_bottom_map(std::span<const SoundingFile> files, const BottomSetti
 // The status line of a built map: "Изобаты: 12 линий через 1 м; отброшено 3 точек", followed by
 // "; далеко от остальных: 1" when a far point was left out.
 std::string bottom_map_status_text(const BottomMap& map);
+// The same of a surface and isobaths kept apart (the map window keeps the surface while it traces new lines).
+std::string bottom_map_status_text(const BottomSurface& surface, const IsobathSet& isobaths);
 
 } // namespace orvenil

@@ -77,6 +77,7 @@ QPlainTextEdit, QTextEdit, QListWidget, QListView, QLineEdit, QComboBox {
     color: %text; background: %field; border: 1px solid %border; border-radius: 5px;
     selection-background-color: %primary; selection-color: white; }
 QPlainTextEdit:focus, QTextEdit:focus, QListWidget:focus, QLineEdit:focus, QComboBox:focus { border-color: %primary; }
+QLineEdit:disabled, QComboBox:disabled { color: %disabled; }
 QComboBox { padding: 4px 6px; }
 QComboBox QLineEdit { border: none; background: transparent; padding: 0; }
 QComboBox::drop-down { border: none; background: transparent; width: 22px; }

@@ -28,9 +28,15 @@ namespace {
 
 using Kind = DialogCall::Kind;
 
+// A table and the map drawn from it.
+struct MapInput {
+    std::shared_ptr<const SonarTable> table;
+    std::shared_ptr<const SonarMapData> data;
+};
+
 // Points with the given values, spread so that their markers stand apart and off the grid lines, each in a
 // block of its own named a.gpx and b.gpx by turns.
-std::shared_ptr<const SonarMapData> map_data(SonarMapValue kind, const std::vector<double>& values) {
+MapInput map_data(SonarMapValue kind, const std::vector<double>& values) {
     SonarTable table;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const double lon = 37.503 + 0.0107 * double(i);
@@ -42,7 +48,8 @@ std::shared_ptr<const SonarMapData> map_data(SonarMapValue kind, const std::vect
                   ? PointRecord::read("P", lat, lon, std::nullopt, value, PointKind::trkpt)
                   : PointRecord::read("P", lat, lon, value, std::nullopt, PointKind::trkpt)}});
     }
-    return std::make_shared<const SonarMapData>(sonar_map_data(table, kind));
+    auto data = std::make_shared<const SonarMapData>(sonar_map_data(table, kind));
+    return {std::make_shared<const SonarTable>(std::move(table)), std::move(data)};
 }
 
 int distance(QRgb pixel, QRgb colour) {
@@ -58,8 +65,8 @@ QRgb over_white(QRgb colour) {
 
 class MapWindowTest : public orvenil::testing::TempDirTest {
 protected:
-    SonarMapWindow& open(std::shared_ptr<const SonarMapData> data) {
-        window = std::make_unique<SonarMapWindow>(std::move(data));
+    SonarMapWindow& open(const MapInput& input) {
+        window = std::make_unique<SonarMapWindow>(input.table, input.data);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->resize(window->sizeHint());
         window->show();

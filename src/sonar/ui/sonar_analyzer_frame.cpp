@@ -306,7 +306,7 @@ void SonarAnalyzerFrame::plot() {
         return;
     }
     const SonarMapValue kind = use_temp() ? SonarMapValue::temperature : SonarMapValue::depth;
-    SonarMapWindow* window = make_map_window(*table, kind);
+    SonarMapWindow* window = make_map_window(table, kind);
     if (window == nullptr) {
         dialogs().information(this, QStringLiteral("Информация"),
                               QStringLiteral("Нет данных ") + map_value_genitive(kind));
@@ -317,14 +317,15 @@ void SonarAnalyzerFrame::plot() {
     window->show();
 }
 
-SonarMapWindow* SonarAnalyzerFrame::make_map_window(const SonarTable& table, SonarMapValue kind) {
-    auto data = std::make_shared<const SonarMapData>(sonar_map_data(table, kind));
+SonarMapWindow* SonarAnalyzerFrame::make_map_window(std::shared_ptr<const SonarTable> table,
+                                                    SonarMapValue kind) {
+    auto data = std::make_shared<const SonarMapData>(sonar_map_data(*table, kind));
     if (data->empty()) {
         return nullptr;
     }
     // A window of its own, not a child of the main window, so it can stand beside or behind it; the panel
     // closes it when it goes.
-    auto* window = new SonarMapWindow(std::move(data));
+    auto* window = new SonarMapWindow(std::move(table), std::move(data));
     QSize size = window->sizeHint();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         size = size.boundedTo(screen->availableGeometry().size());

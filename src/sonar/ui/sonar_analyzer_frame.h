@@ -43,8 +43,9 @@ public:
     std::vector<SonarMapWindow*> map_windows() const;
 
     // A new window with the map of a table coloured by the given column, at its figure's size but not yet
-    // shown; "Карта" shows it. Nothing when no row has a finite position and value to draw.
-    static SonarMapWindow* make_map_window(const SonarTable& table, SonarMapValue kind);
+    // shown; "Карта" shows it. Nothing when no row has a finite position and value to draw. The window keeps
+    // the table for the lake bottom.
+    static SonarMapWindow* make_map_window(std::shared_ptr<const SonarTable> table, SonarMapValue kind);
 
 public slots:
     void select();

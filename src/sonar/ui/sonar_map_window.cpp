@@ -1,28 +1,52 @@
 #include "sonar/ui/sonar_map_window.h"
 
+#include "contours/contour_messages.h"
+#include "contours/isobath_export.h"
+#include "gpx/file_io.h"
 #include "gpx/number_text.h"
+#include "sonar/ui/bottom_map_job.h"
+#include "sonar/ui/bottom_toolbar.h"
 #include "sonar/ui/colour_maps.h"
+#include "sonar/ui/depth_corrections_panel.h"
+#include "sonar/ui/isobath_lines.h"
 #include "sonar/ui/sonar_map_plot.h"
 #include "sonar/ui/sonar_scatter.h"
 #include "ui/dialogs.h"
+#include "ui/latest_job_runner.h"
+#include "ui/paths.h"
+#include "ui/post_to_ui.h"
+#include "ui/toggle_switch.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QScreen>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <set>
+#include <system_error>
 
 namespace orvenil {
 namespace {
 
 // Marker area in square points (1/72 inch) and the sizes of the texts in points.
 constexpr double marker_area_points = 20.0;
+// Over the lake bottom's surface the points only show where the boat measured.
+constexpr double marker_over_surface_area_points = 3.0;
+// A cell of the bottom's grid is about this many pixels of the plot at the full view.
+constexpr int pixels_per_cell = 2;
 constexpr double title_points = 12.0;
 constexpr double label_points = 10.0;
 constexpr double points_per_inch = 72.0;
@@ -104,22 +128,61 @@ void show_frame_edge(QCPAxis& axis) {
     axis.grid()->setVisible(false);
 }
 
+double marker_diameter(double area_points, double dpi) {
+    return 2.0 * std::sqrt(area_points / std::numbers::pi) * dpi / points_per_inch;
+}
+
+// The table's source files, each once, in table order.
+std::vector<std::string> distinct_source_files(const SonarTable& table) {
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    for (const SonarFileTable& block : table.files) {
+        if (seen.insert(block.source_file).second) {
+            names.push_back(block.source_file);
+        }
+    }
+    return names;
+}
+
+QString status_of(const BottomSurface& surface, const IsobathSet& isobaths, bool& problem) {
+    problem = true;
+    if (surface.status != SurfaceStatus::built) {
+        std::string text = surface.message;
+        if (surface.counts.dropped > 0) {
+            text += " Отброшено " + std::to_string(surface.counts.dropped) + " точек.";
+        }
+        if (surface.counts.far > 0) {
+            text += " Далеко от остальных: " + std::to_string(surface.counts.far) + ".";
+        }
+        return QString::fromStdString(text);
+    }
+    if (!isobaths.message.empty()) {
+        return QString::fromStdString(isobaths.message);
+    }
+    problem = false;
+    return QString::fromStdString(bottom_map_status_text(surface, isobaths));
+}
+
 } // namespace
 
 QString map_value_genitive(SonarMapValue kind) {
     return kind == SonarMapValue::temperature ? QStringLiteral("температуры") : QStringLiteral("глубины");
 }
 
-SonarMapWindow::SonarMapWindow(std::shared_ptr<const SonarMapData> data, QWidget* parent)
-    : QMainWindow(parent), data_(std::move(data)) {
+SonarMapWindow::SonarMapWindow(std::shared_ptr<const SonarTable> table,
+                               std::shared_ptr<const SonarMapData> data, QWidget* parent)
+    : QMainWindow(parent), table_(std::move(table)), data_(std::move(data)),
+      bottom_runner_(std::make_unique<LatestJobRunner>()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Карта ") + map_value_genitive(data_->value_kind));
     build_plot();
     build_toolbar();
+    build_bottom();
     statusBar()->setSizeGripEnabled(true);
 }
 
+// The runner goes first and cancels a computation still running; what it posts later finds no window.
 SonarMapWindow::~SonarMapWindow() = default;
 
 QCPAxisRect* SonarMapWindow::map_rect() const {
@@ -142,8 +205,7 @@ void SonarMapWindow::build_plot() {
                      QCustomPlot::limAbove);
 
     scatter_ = new SonarScatter(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft), data_);
-    scatter_->set_marker_diameter(2.0 * std::sqrt(marker_area_points / std::numbers::pi) *
-                                  plot_->logicalDpiX() / points_per_inch);
+    scatter_->set_marker_diameter(marker_diameter(marker_area_points, plot_->logicalDpiX()));
 
     auto* title = new QCPTextElement(plot_, windowTitle(), sized_font(plot_->font(), title_points));
     plot_->plotLayout()->insertRow(0);
@@ -305,6 +367,230 @@ const NearestPointIndex& SonarMapWindow::index() {
         index_ = std::make_unique<NearestPointIndex>(data_->longitude, data_->latitude);
     }
     return *index_;
+}
+
+void SonarMapWindow::build_bottom() {
+    addToolBarBreak();
+    bottom_toolbar_ = new BottomToolBar(this);
+    addToolBar(bottom_toolbar_);
+    bottom_toolbar_->set_available(data_->value_kind == SonarMapValue::depth);
+
+    corrections_ = new DepthCorrectionsPanel(distinct_source_files(*table_), this);
+    corrections_dock_ = new QDockWidget(QStringLiteral("Поправки глубины"), this);
+    corrections_dock_->setObjectName(QStringLiteral("corrections_dock"));
+    corrections_dock_->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    corrections_dock_->setWidget(corrections_);
+    addDockWidget(Qt::RightDockWidgetArea, corrections_dock_);
+    corrections_dock_->hide();
+
+    // The surface lies under the points, the isobaths and their labels over the points and the grid.
+    plot_->addLayer(QStringLiteral("surface"), plot_->layer(QStringLiteral("main")), QCustomPlot::limBelow);
+    plot_->addLayer(QStringLiteral("isobaths"), plot_->layer(QStringLiteral("grid")), QCustomPlot::limAbove);
+    QCPAxisRect* rect = map_rect();
+    surface_map_ = new QCPColorMap(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
+    surface_map_->setLayer(QStringLiteral("surface"));
+    QCPColorGradient gradient = colour_gradient(scatter_->colour_map());
+    gradient.setNanHandling(QCPColorGradient::nhTransparent);
+    surface_map_->setGradient(gradient);
+    surface_map_->setDataRange(QCPRange(data_->scale.lower, data_->scale.upper));
+    surface_map_->setVisible(false);
+    isobath_lines_ = new IsobathLines(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
+    isobath_lines_->setLayer(QStringLiteral("isobaths"));
+    isobath_lines_->setVisible(false);
+
+    bottom_status_ = new QLabel(this);
+    bottom_status_->setObjectName(QStringLiteral("bottom_status"));
+    bottom_status_->setVisible(false);
+    statusBar()->addPermanentWidget(bottom_status_);
+
+    connect(bottom_toolbar_, &BottomToolBar::switched, this, &SonarMapWindow::switch_isobaths);
+    connect(bottom_toolbar_, &BottomToolBar::interval_changed, this, &SonarMapWindow::request_bottom);
+    connect(bottom_toolbar_, &BottomToolBar::gap_changed, this, &SonarMapWindow::request_bottom);
+    connect(corrections_, &DepthCorrectionsPanel::changed, this, &SonarMapWindow::request_bottom);
+    connect(bottom_toolbar_->save_action(), &QAction::triggered, this, &SonarMapWindow::save_isobaths);
+}
+
+BottomSettings SonarMapWindow::bottom_settings() const {
+    BottomSettings settings;
+    settings.interval_m = bottom_toolbar_->interval_m();
+    settings.largest_gap_m = bottom_toolbar_->largest_gap_m();
+    settings.transducer_offset_m = corrections_->transducer_offset_m();
+    settings.level_corrections_m = corrections_->level_corrections_m();
+    settings.cells_across = cells_across_ > 0 ? cells_across_ : cells_across_plot();
+    return settings;
+}
+
+std::size_t SonarMapWindow::cells_across_plot() const {
+    const QRect area = map_rect()->rect();
+    const int pixels = area.width() > 0 && area.height() > 0 ? std::max(area.width(), area.height())
+                                                             : plot_->sizeHint().width();
+    return std::size_t(std::max(2, pixels / pixels_per_cell));
+}
+
+void SonarMapWindow::switch_isobaths(bool on) {
+    ++bottom_request_; // whatever is on its way answers nothing any more
+    bottom_runner_->cancel();
+    bottom_busy_ = false;
+    bottom_surface_.reset();
+    if (on) {
+        // Fitted to the plot once, so that changing the interval alone never rebuilds the surface.
+        cells_across_ = cells_across_plot();
+        // The plot and the corrections beside it change when the result is in: a million points are
+        // drawn once, after the work, not once more while it runs.
+        request_bottom();
+        return;
+    }
+    corrections_dock_->hide();
+    bottom_status_->clear();
+    bottom_status_->setVisible(false);
+    isobath_lines_->set_lines(nullptr);
+    isobath_lines_->setVisible(false);
+    show_surface(false);
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void SonarMapWindow::show_surface(bool shown) {
+    surface_map_->setVisible(shown);
+    const double marker_area = shown ? marker_over_surface_area_points : marker_area_points;
+    scatter_->set_marker_diameter(marker_diameter(marker_area, plot_->logicalDpiX()));
+    scatter_->set_darkened(shown);
+    // One colour bar for both: widened where corrected depths of the surface reach beyond the points'.
+    ValueRange scale = data_->scale;
+    if (shown) {
+        scale.lower = std::min(scale.lower, bottom_surface_->min_depth_m);
+        scale.upper = std::max(scale.upper, bottom_surface_->max_depth_m);
+    }
+    if (scatter_->scale() != scale) {
+        scatter_->set_scale(scale);
+        colour_scale_->setDataRange(QCPRange(scale.lower, scale.upper));
+        surface_map_->setDataRange(QCPRange(scale.lower, scale.upper));
+    }
+}
+
+void SonarMapWindow::show_corrections() {
+    corrections_dock_->show();
+    if (corrections_shown_before_ || !isVisible() || isMaximized() || isFullScreen()) {
+        corrections_shown_before_ = true;
+        return;
+    }
+    corrections_shown_before_ = true;
+    // The first time, the window grows by the table rather than taking its room from the plot.
+    QSize wanted = size() + QSize(corrections_dock_->sizeHint().width(), 0);
+    if (const QScreen* screen = this->screen()) {
+        wanted = wanted.boundedTo(screen->availableGeometry().size());
+    }
+    resize(wanted);
+}
+
+void SonarMapWindow::request_bottom() {
+    if (!bottom_toolbar_->isobaths_on()) {
+        return;
+    }
+    BottomRequest request{bottom_settings(), nullptr};
+    if (const std::optional<std::string> problem = bottom_settings_problem(request.settings)) {
+        ++bottom_request_;
+        bottom_runner_->cancel();
+        bottom_busy_ = false;
+        set_bottom_status(QString::fromStdString(*problem), true);
+        return;
+    }
+    const bool lines_only = bottom_surface_ && same_surface(request.settings, surface_settings_);
+    if (lines_only) {
+        request.surface = bottom_surface_;
+    }
+    const std::uint64_t number = ++bottom_request_;
+    bottom_busy_ = true;
+    bottom_toolbar_->save_action()->setEnabled(false);
+    set_bottom_status(lines_only ? QStringLiteral("Проводятся изобаты…")
+                                 : QStringLiteral("Строится поверхность дна…"),
+                      false);
+    auto job = [table = table_, request, guard = QPointer<QObject>(this), window = this,
+                number](const std::atomic<bool>& cancel) {
+        std::optional<BottomResult> result = compute_bottom(*table, request, cancel);
+        if (!result) {
+            return; // a newer request or the window's end cancelled it
+        }
+        auto shared = std::make_shared<BottomResult>(std::move(*result));
+        post_to_ui(guard, [window, number, settings = request.settings, shared] {
+            window->show_bottom(number, settings, *shared);
+        });
+    };
+    try {
+        bottom_runner_->run(std::move(job));
+    } catch (const std::system_error& error) {
+        bottom_busy_ = false;
+        set_bottom_status(QString::fromStdString(surface_failed_text(error.what())), true);
+    }
+}
+
+void SonarMapWindow::show_bottom(std::uint64_t request, const BottomSettings& settings,
+                                 BottomResult& result) {
+    if (request != bottom_request_) {
+        return; // an older request finished before it could be cancelled
+    }
+    bottom_busy_ = false;
+    bottom_toolbar_->save_action()->setEnabled(true);
+    if (!result.failure.empty()) {
+        bottom_surface_.reset();
+        isobath_lines_->set_lines(nullptr);
+        set_bottom_status(QString::fromStdString(result.failure), true);
+        show_surface(false);
+    } else {
+        bottom_surface_ = result.surface;
+        surface_settings_ = settings;
+        if (result.cells) {
+            surface_map_->setData(result.cells.release());
+        }
+        bool problem = false;
+        set_bottom_status(status_of(*bottom_surface_, result.isobaths, problem), problem);
+        isobath_lines_->set_lines(
+            std::make_shared<const std::vector<Isobath>>(std::move(result.isobaths.lines)));
+        isobath_lines_->setVisible(true);
+        show_surface(bottom_surface_->status == SurfaceStatus::built);
+    }
+    if (corrections_dock_->isHidden()) {
+        show_corrections();
+    }
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+    emit bottom_shown();
+}
+
+void SonarMapWindow::set_bottom_status(const QString& text, bool problem) {
+    bottom_status_->setText(text);
+    bottom_status_->setVisible(true);
+    bottom_status_->setStyleSheet(problem ? QStringLiteral("color: #f0a04b;") : QString());
+    bottom_status_->setToolTip(
+        bottom_surface_ && bottom_surface_->counts.far > 0
+            ? QStringLiteral("Точки далеко от всех остальных (ошибочные координаты) в поверхность не вошли; "
+                             "в таблице и на карте они остались.")
+            : QString());
+}
+
+void SonarMapWindow::save_isobaths() {
+    const std::vector<Isobath>& lines = isobath_lines_->lines();
+    if (lines.empty()) {
+        dialogs().information(this, QStringLiteral("Информация"), QString::fromStdString(no_isobaths_text()));
+        return;
+    }
+    const QString path = dialogs().save_file(this,
+                                             {{QStringLiteral("GPX"), QStringLiteral("*.gpx")},
+                                              {QStringLiteral("KML"), QStringLiteral("*.kml")},
+                                              {QStringLiteral("GeoJSON"), QStringLiteral("*.geojson")}},
+                                             QStringLiteral(".gpx"));
+    if (path.isEmpty()) {
+        return;
+    }
+    QString failure;
+    try {
+        write_isobaths(lines, path_from_qstring(path));
+    } catch (const std::bad_alloc&) {
+        failure = QStringLiteral("Недостаточно памяти");
+    } catch (const std::exception& error) {
+        failure = QString::fromStdString(error.what());
+    }
+    if (!failure.isEmpty()) {
+        dialogs().error(this, QStringLiteral("Ошибка записи"), failure);
+    }
 }
 
 } // namespace orvenil

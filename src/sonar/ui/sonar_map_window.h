@@ -1,20 +1,32 @@
 #pragma once
 
+#include "contours/bottom_map.h"
 #include "sonar/core/nearest_point_index.h"
 #include "sonar/core/sonar_map_data.h"
+#include "sonar/core/sonar_table.h"
 
 #include <QMainWindow>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class QCPAxisRect;
+class QCPColorMap;
 class QCPColorScale;
+class QDockWidget;
+class QLabel;
 class QToolBar;
 class QAction;
 
 namespace orvenil {
 
+class BottomToolBar;
+struct BottomResult;
+class DepthCorrectionsPanel;
+class IsobathLines;
+class LatestJobRunner;
 class SonarMapPlot;
 class SonarScatter;
 
@@ -26,10 +38,17 @@ QString map_value_genitive(SonarMapValue kind);
 // above, a dashed grid. The toolbar returns to the full view and saves the picture (more actions may be
 // added to it); the wheel zooms, dragging pans; the status line names the point nearest to the mouse.
 // The window deletes itself when closed and never keeps the program running.
+//
+// A depth map also shows the lake bottom on request (the switch "Изобаты" of its second toolbar): the depth
+// surface between the points under them, painted in the map's colours and blank where nobody measured, and
+// the isobaths with their depths, with the interval, the largest gap and the depth corrections at hand.
+// The surface is computed off the UI thread; a newer request cancels the one still running.
 class SonarMapWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit SonarMapWindow(std::shared_ptr<const SonarMapData> data, QWidget* parent = nullptr);
+    // The map of `data`, drawn from `table` (which the lake bottom is computed from).
+    SonarMapWindow(std::shared_ptr<const SonarTable> table, std::shared_ptr<const SonarMapData> data,
+                   QWidget* parent = nullptr);
     ~SonarMapWindow() override;
 
     // What the map draws: each point's longitude, latitude, value and source file.
@@ -44,6 +63,22 @@ public:
     QAction* full_view_action() const { return full_view_action_; }
     QAction* save_action() const { return save_action_; }
 
+    BottomToolBar* bottom_toolbar() const { return bottom_toolbar_; }
+    DepthCorrectionsPanel* depth_corrections() const { return corrections_; }
+    QDockWidget* corrections_dock() const { return corrections_dock_; }
+    QCPColorMap* surface_map() const { return surface_map_; }
+    IsobathLines* isobath_lines() const { return isobath_lines_; }
+    // The lake bottom's line in the status bar: what was built and left out, or why nothing was.
+    QLabel* bottom_status() const { return bottom_status_; }
+    // Whether a computation of the bottom is under way.
+    bool bottom_busy() const { return bottom_busy_; }
+    // The bottom shown (or the reason it is not); none before the first result or while the switch is off.
+    const BottomSurface* bottom_surface() const { return bottom_surface_.get(); }
+    // The settings the controls give (the grid fitted to the plot as it was when the switch went on).
+    BottomSettings bottom_settings() const;
+    // Asks for a file name (GPX, KML or GeoJSON) and writes the isobaths shown there.
+    void save_isobaths();
+
     // Back to the view of all points.
     void reset_view();
     // Asks for a file name (PNG or PDF) and saves the picture there.
@@ -56,17 +91,31 @@ public:
     // the nearest point; empty outside the plot area.
     QString point_text_at(const QPointF& position);
 
+signals:
+    // A computation of the bottom ended and its result (or failure) is shown.
+    void bottom_shown();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build_plot();
     void build_toolbar();
+    void build_bottom();
+    void switch_isobaths(bool on);
+    void request_bottom();
+    void show_bottom(std::uint64_t request, const BottomSettings& settings, BottomResult& result);
+    void set_bottom_status(const QString& text, bool problem);
+    // The surface shown under the points (smaller and darker then) or not, and the colour scale of both.
+    void show_surface(bool shown);
+    void show_corrections();
+    std::size_t cells_across_plot() const;
     void set_full_view();
     QString write_png(const QString& path);
     QString write_pdf(const QString& path);
     const NearestPointIndex& index();
 
+    std::shared_ptr<const SonarTable> table_;
     std::shared_ptr<const SonarMapData> data_;
     SonarMapPlot* plot_ = nullptr;
     SonarScatter* scatter_ = nullptr;
@@ -76,6 +125,21 @@ private:
     QAction* save_action_ = nullptr;
     // Built at the first mouse move: a window that is only looked at does not pay for it.
     std::unique_ptr<NearestPointIndex> index_;
+
+    BottomToolBar* bottom_toolbar_ = nullptr;
+    DepthCorrectionsPanel* corrections_ = nullptr;
+    QDockWidget* corrections_dock_ = nullptr;
+    bool corrections_shown_before_ = false;
+    QCPColorMap* surface_map_ = nullptr;
+    IsobathLines* isobath_lines_ = nullptr;
+    QLabel* bottom_status_ = nullptr;
+    std::unique_ptr<LatestJobRunner> bottom_runner_;
+    // Each request has a number; a result is shown only when it answers the latest one.
+    std::uint64_t bottom_request_ = 0;
+    bool bottom_busy_ = false;
+    std::size_t cells_across_ = 0;
+    std::shared_ptr<const BottomSurface> bottom_surface_;
+    BottomSettings surface_settings_; // what bottom_surface_ was built with
 };
 
 } // namespace orvenil

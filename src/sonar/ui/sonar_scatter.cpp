@@ -155,10 +155,23 @@ SonarScatter::SonarScatter(QCPAxis* key_axis, QCPAxis* value_axis, std::shared_p
     : QCPAbstractPlottable(key_axis, value_axis), data_(std::move(data)),
       colour_map_(colour_map_for(data_->value_kind)), colours_(colour_table(colour_map_)) {
     setSelectable(QCP::stNone);
-    colour_of_point_.reserve(data_->size());
-    for (double value : data_->value) {
-        colour_of_point_.push_back(static_cast<std::uint8_t>(colour_index(value, data_->scale)));
+    set_scale(data_->scale);
+    prepare_blend_colours();
+}
+
+void SonarScatter::set_darkened(bool darkened) {
+    darkened_ = darkened;
+    colours_ = colour_table(colour_map_);
+    if (darkened) {
+        for (QRgb& colour : colours_) {
+            colour = QColor(colour).darker(darkening_percent).rgb();
+        }
     }
+    prepare_blend_colours();
+}
+
+void SonarScatter::prepare_blend_colours() {
+    blend_colours_.clear();
     blend_colours_.reserve(colours_.size() * (coverage_levels + 1));
     for (QRgb colour : colours_) {
         for (int level = 0; level <= coverage_levels; ++level) {
@@ -172,6 +185,14 @@ SonarScatter::SonarScatter(QCPAxis* key_axis, QCPAxis* value_axis, std::shared_p
 
 QRgb SonarScatter::point_colour(std::size_t point) const {
     return colours_[colour_of_point_.at(point)];
+}
+
+void SonarScatter::set_scale(ValueRange scale) {
+    scale_ = scale;
+    colour_of_point_.resize(data_->size());
+    for (std::size_t i = 0; i < data_->size(); ++i) {
+        colour_of_point_[i] = static_cast<std::uint8_t>(colour_index(data_->value[i], scale));
+    }
 }
 
 void SonarScatter::set_marker_diameter(double pixels) {

@@ -33,6 +33,15 @@ public:
     ColourMap colour_map() const { return colour_map_; }
     // The colour of a point before opacity is applied.
     QRgb point_colour(std::size_t point) const;
+    // The values at the ends of the colour table: the data's own scale at first; a wider one when a surface
+    // drawn under the points reaches beyond it, so that both read on one colour bar.
+    ValueRange scale() const { return scale_; }
+    void set_scale(ValueRange scale);
+
+    // Over a surface painted in the same colours the points are drawn darker, so that the tracks show.
+    static constexpr int darkening_percent = 120; // as QColor::darker takes it
+    bool darkened() const { return darkened_; }
+    void set_darkened(bool darkened);
 
     // The markers' diameter in the plot's pixels (not device pixels).
     double marker_diameter() const { return marker_diameter_; }
@@ -65,6 +74,7 @@ private:
     static constexpr int coverage_levels = 32;
     static constexpr int subpixel_steps = 4;
 
+    void prepare_blend_colours();
     void draw_image(QCPPainter* painter, double scale);
     void draw_circles(QCPPainter* painter);
     void prepare_masks(double diameter);
@@ -72,8 +82,10 @@ private:
 
     std::shared_ptr<const SonarMapData> data_;
     ColourMap colour_map_;
+    ValueRange scale_;
     std::vector<std::uint8_t> colour_of_point_;
     std::array<QRgb, 256> colours_{};
+    bool darkened_ = false;
     // Per colour and coverage level, the premultiplied pixel to blend in.
     std::vector<std::uint32_t> blend_colours_;
     double marker_diameter_ = 6.0;

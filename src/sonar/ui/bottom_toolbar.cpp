@@ -1,0 +1,104 @@
+#include "sonar/ui/bottom_toolbar.h"
+
+#include "ui/toggle_switch.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QStyle>
+
+namespace orvenil {
+namespace {
+
+constexpr int default_gap_m = 50;
+constexpr int largest_gap_limit_m = 100'000;
+constexpr int gap_step_m = 10;
+constexpr int label_margin = 6;
+
+QLabel* control_label(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setContentsMargins(2 * label_margin, 0, label_margin, 0);
+    return label;
+}
+
+} // namespace
+
+BottomToolBar::BottomToolBar(QWidget* parent) : QToolBar(QStringLiteral("Изобаты"), parent) {
+    setObjectName(QStringLiteral("bottom_toolbar"));
+    setMovable(false);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+
+    switch_ = new ToggleSwitch(QStringLiteral("Изобаты"), this);
+    switch_->setObjectName(QStringLiteral("isobaths_switch"));
+    switch_->setToolTip(QStringLiteral("Поверхность дна между точками и линии равных глубин"));
+    addWidget(switch_);
+
+    interval_ = new QComboBox(this);
+    interval_->setObjectName(QStringLiteral("isobath_interval"));
+    interval_->addItem(QStringLiteral("авто"));
+    for (const double metres : {0.5, 1.0, 2.0, 5.0, 10.0}) {
+        interval_->addItem(
+            metres == 0.5 ? QStringLiteral("0,5 м") : QString::number(metres) + QStringLiteral(" м"), metres);
+    }
+    interval_->setToolTip(
+        QStringLiteral("Через сколько метров глубины проведены изобаты (авто: от 5 до 15 линий)"));
+    controls_ << addWidget(control_label(QStringLiteral("Интервал:"), this)) << addWidget(interval_);
+
+    gap_ = new QSpinBox(this);
+    gap_->setObjectName(QStringLiteral("largest_gap"));
+    gap_->setRange(1, largest_gap_limit_m);
+    gap_->setSingleStep(gap_step_m);
+    gap_->setValue(default_gap_m);
+    gap_->setSuffix(QStringLiteral(" м"));
+    // A value is taken when typing ends, not at every digit on the way to it.
+    gap_->setKeyboardTracking(false);
+    gap_->setToolTip(QStringLiteral("Между точками дальше друг от друга поверхность не строится"));
+    controls_ << addWidget(control_label(QStringLiteral("Наибольший разрыв:"), this)) << addWidget(gap_);
+
+    addSeparator();
+    save_ =
+        addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Сохранить изобаты"));
+    save_->setObjectName(QStringLiteral("save_isobaths"));
+    save_->setToolTip(QStringLiteral("Сохранить изобаты как GPX (треки для прибора), KML или GeoJSON"));
+    controls_ << save_;
+
+    connect(switch_, &ToggleSwitch::toggled, this, [this](bool on) {
+        update_enabled();
+        emit switched(on);
+    });
+    connect(interval_, &QComboBox::currentIndexChanged, this, &BottomToolBar::interval_changed);
+    connect(gap_, &QSpinBox::valueChanged, this, &BottomToolBar::gap_changed);
+    update_enabled();
+}
+
+bool BottomToolBar::isobaths_on() const {
+    return switch_->isChecked();
+}
+
+std::optional<double> BottomToolBar::interval_m() const {
+    const QVariant metres = interval_->currentData();
+    return metres.isValid() ? std::optional<double>(metres.toDouble()) : std::nullopt;
+}
+
+double BottomToolBar::largest_gap_m() const {
+    return gap_->value();
+}
+
+void BottomToolBar::set_available(bool available) {
+    if (!available) {
+        switch_->setChecked(false);
+        switch_->setToolTip(QStringLiteral("Изобаты строятся по глубинам: откройте карту глубины"));
+    }
+    switch_->setEnabled(available);
+    update_enabled();
+}
+
+void BottomToolBar::update_enabled() {
+    const bool on = switch_->isEnabled() && switch_->isChecked();
+    for (QAction* control : controls_) {
+        control->setEnabled(on);
+    }
+}
+
+} // namespace orvenil

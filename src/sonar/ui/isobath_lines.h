@@ -1,0 +1,53 @@
+#pragma once
+
+#include "contours/isobaths.h"
+
+#include <qcustomplot.h>
+
+#include <memory>
+#include <vector>
+
+namespace orvenil {
+
+// A label placed on an isobath in the plot's pixels: its text ("2,5 м"), the middle of the text and its angle
+// (degrees, clockwise as the screen's y runs down), turned so that it never reads upside down.
+struct IsobathLabel {
+    QString text;
+    QPointF centre;
+    double angle_degrees = 0.0;
+    QPolygonF outline; // the turned box of the text and its halo, where the line is left out
+};
+
+// The isobaths of the lake bottom as one plottable: thin dark lines, each labelled with its depth along the
+// line where it runs straight enough for the text, the line left out under the text. Labels are placed anew
+// at every redraw, in the pixels of the view, so that they stay readable at any zoom: long lines get a label
+// every few hundred pixels, lines too short on the screen get none, and no label covers another.
+class IsobathLines : public QCPAbstractPlottable {
+    Q_OBJECT
+public:
+    IsobathLines(QCPAxis* key_axis, QCPAxis* value_axis);
+
+    void set_lines(std::shared_ptr<const std::vector<Isobath>> lines);
+    const std::vector<Isobath>& lines() const;
+    // The labels of the last redraw.
+    const std::vector<IsobathLabel>& labels() const { return labels_; }
+
+    double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
+    QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
+    QCPRange getValueRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
+                           const QCPRange& inKeyRange = QCPRange()) const override;
+
+protected:
+    void draw(QCPPainter* painter) override;
+    void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
+
+private:
+    std::vector<QPolygonF> visible_polylines(std::vector<const Isobath*>& of_line) const;
+    void place_labels(const QPolygonF& line, const QString& text, const QFontMetricsF& metrics,
+                      const QRectF& area);
+
+    std::shared_ptr<const std::vector<Isobath>> lines_;
+    std::vector<IsobathLabel> labels_;
+};
+
+} // namespace orvenil
