@@ -126,18 +126,20 @@ void RoutePointList::startDrag(Qt::DropActions) {
 void RoutePointList::dragEnterEvent(QDragEnterEvent* event) {
     if (dragged_row(*event->mimeData())) {
         QListWidget::dragEnterEvent(event); // the drop indicator between lines
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else if (!dropped_gpx_files(*event->mimeData()).isEmpty()) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
     }
+    answer_drag(event);
 }
 
 void RoutePointList::dragMoveEvent(QDragMoveEvent* event) {
     if (dragged_row(*event->mimeData())) {
         QListWidget::dragMoveEvent(event); // the drop indicator and scrolling near the edges
+    }
+    answer_drag(event);
+}
+
+// A drag over the list is taken when it moves one of the list's own lines or brings GPX files to load.
+void RoutePointList::answer_drag(QDragMoveEvent* event) const {
+    if (dragged_row(*event->mimeData())) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
     } else if (!dropped_gpx_files(*event->mimeData()).isEmpty()) {

@@ -47,6 +47,7 @@ protected:
 
 private:
     std::optional<int> dragged_row(const QMimeData& data) const;
+    void answer_drag(QDragMoveEvent* event) const;
     int drop_gap(const QPoint& position) const;
     void end_drag_state();
 
