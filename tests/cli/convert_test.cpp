@@ -56,8 +56,8 @@ protected:
         write_file_atomically(no_points_, "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"></gpx>\n");
     }
 
-    RunResult run(const std::vector<std::string>& args) {
-        std::string command = quoted(ORVENIL_CONVERT_EXE);
+    RunResult run(const std::vector<std::string>& args, const std::string& program = ORVENIL_CONVERT_EXE) {
+        std::string command = quoted(program);
         for (const std::string& arg : args) {
             command += " " + quoted(arg);
         }
@@ -309,6 +309,24 @@ TEST_F(ConvertTest, ContoursTakesTheOffsetAndLevelCorrections) {
     EXPECT_EQ(deepest_names({"--offset", "1"}), "+++");
     EXPECT_EQ(deepest_names({"--level", "lake.gpx=-1,0"}), "+--");
     EXPECT_EQ(deepest_names({"--offset", "0,5", "--level", "lake.gpx=0.5", "--max-gap", "80"}), "+++");
+}
+
+// The contours command is loaded from beside the program; a program copied away without it must say so.
+TEST_F(ConvertTest, ContoursWithoutItsModuleFailsAndTheOtherCommandsStillWork) {
+    const fs::path lake = dir_ / "lake.gpx";
+    write_file_atomically(lake, bowl_lake_gpx());
+    const fs::path alone = output_dir_ / fs::path(ORVENIL_CONVERT_EXE).filename();
+    fs::copy_file(ORVENIL_CONVERT_EXE, alone);
+    const fs::path out = output_dir_ / "lines.gpx";
+
+    const RunResult contours = run({"contours", out.string(), lake.string()}, alone.string());
+    const RunResult table =
+        run({"sonar-csv", (output_dir_ / "table.csv").string(), lake.string()}, alone.string());
+
+    EXPECT_EQ(contours.exit_code, 1);
+    EXPECT_NE(contours.err.find("the contours command could not load"), std::string::npos) << contours.err;
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(table.exit_code, 0) << table.err;
 }
 
 TEST_F(ConvertTest, ContoursFailuresWriteNothing) {
