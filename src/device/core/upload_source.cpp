@@ -1,0 +1,233 @@
+#include "device/core/upload_source.h"
+
+#include "gpx/gpx_namespaces.h"
+#include "gpx/number_text.h"
+#include "gpx/unicode_space.h"
+
+#include <cmath>
+#include <exception>
+#include <new>
+
+#include <expat.h>
+
+namespace orvenil {
+
+namespace {
+
+constexpr char namespace_separator = '\x01';
+
+struct Name {
+    std::string_view uri;
+    std::string_view local;
+};
+
+Name split_name(const XML_Char* raw) {
+    const std::string_view full(raw);
+    const std::size_t separator = full.find(namespace_separator);
+    if (separator == std::string_view::npos)
+        return {{}, full};
+    return {full.substr(0, separator), full.substr(separator + 1)};
+}
+
+bool is_gpx_namespace(std::string_view uri) {
+    return uri.empty() || uri == gpx_ns::gpx10 || uri == gpx_ns::gpx11;
+}
+
+std::optional<std::string> name_of(const std::string& text) {
+    const std::string_view stripped = strip_unicode_space(text);
+    if (stripped.empty())
+        return std::nullopt;
+    return std::string(stripped);
+}
+
+class UploadReader {
+public:
+    UploadReader() {
+        parser_ = XML_ParserCreateNS("UTF-8", namespace_separator);
+        if (!parser_)
+            throw std::bad_alloc();
+        XML_SetUserData(parser_, this);
+        XML_SetElementHandler(parser_, on_start, on_end);
+        XML_SetCharacterDataHandler(parser_, on_text);
+        XML_SetExternalEntityRefHandler(parser_, on_external_entity);
+    }
+    ~UploadReader() { XML_ParserFree(parser_); }
+    UploadReader(const UploadReader&) = delete;
+    UploadReader& operator=(const UploadReader&) = delete;
+
+    std::optional<UploadSource> read(std::string_view text, std::string& failure);
+
+private:
+    // Where the text being captured goes.
+    enum class Field { none, route_name, point_name, elevation };
+
+    static void XMLCALL on_start(void* user, const XML_Char* name, const XML_Char** attributes) {
+        auto* self = static_cast<UploadReader*>(user);
+        self->guarded([&] { self->start_element(name, attributes); });
+    }
+    static void XMLCALL on_end(void* user, const XML_Char*) {
+        auto* self = static_cast<UploadReader*>(user);
+        self->guarded([&] { self->end_element(); });
+    }
+    static void XMLCALL on_text(void* user, const XML_Char* text, int length) {
+        auto* self = static_cast<UploadReader*>(user);
+        if (self->capture_ != Field::none)
+            self->guarded([&] { self->text_.append(text, static_cast<std::size_t>(length)); });
+    }
+    static int XMLCALL on_external_entity(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*,
+                                          const XML_Char*) {
+        return XML_STATUS_ERROR;
+    }
+
+    // No exception may cross expat's C frames: a fault stops the parser and is thrown again after it.
+    template <typename Step> void guarded(Step step) {
+        if (fault_)
+            return;
+        try {
+            step();
+        } catch (...) {
+            fault_ = std::current_exception();
+            XML_StopParser(parser_, XML_FALSE);
+        }
+    }
+
+    void start_element(const XML_Char* raw_name, const XML_Char** attributes);
+    void end_element();
+    void open_point(const XML_Char** attributes);
+    void store_captured();
+    void refuse(std::string reason) {
+        refusal_ = std::move(reason);
+        XML_StopParser(parser_, XML_FALSE);
+    }
+
+    XML_Parser parser_ = nullptr;
+    std::exception_ptr fault_;
+    std::string refusal_;
+    UploadSource source_;
+    std::size_t depth_ = 0;
+    std::size_t route_depth_ = 0;
+    std::size_t point_depth_ = 0;
+    UploadPoint* point_ = nullptr;
+    Field capture_ = Field::none;
+    std::size_t capture_depth_ = 0;
+    std::string text_;
+};
+
+std::optional<UploadSource> UploadReader::read(std::string_view text, std::string& failure) {
+    const bool parsed =
+        XML_Parse(parser_, text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK;
+    if (fault_)
+        std::rethrow_exception(fault_);
+    if (!refusal_.empty()) {
+        failure = refusal_;
+        return std::nullopt;
+    }
+    if (!parsed) {
+        failure =
+            "файл не является документом GPX: " + std::string(XML_ErrorString(XML_GetErrorCode(parser_))) +
+            " (строка " + std::to_string(XML_GetCurrentLineNumber(parser_)) + ", столбец " +
+            std::to_string(XML_GetCurrentColumnNumber(parser_) + 1) + ")";
+        return std::nullopt;
+    }
+    return std::move(source_);
+}
+
+void UploadReader::start_element(const XML_Char* raw_name, const XML_Char** attributes) {
+    ++depth_;
+    const Name name = split_name(raw_name);
+    const bool gpx = is_gpx_namespace(name.uri);
+    if (point_depth_ != 0) {
+        if (depth_ != point_depth_ + 1)
+            return;
+        if (gpx && name.local == "name" && !point_->name) {
+            capture_ = Field::point_name;
+        } else if (gpx && name.local == "ele" && !point_->elevation) {
+            capture_ = Field::elevation;
+        } else {
+            ++(route_depth_ != 0 ? source_.other_route_point_data : source_.other_waypoint_data);
+            return;
+        }
+        capture_depth_ = depth_;
+        text_.clear();
+        return;
+    }
+    if (!gpx)
+        return;
+    if (route_depth_ != 0 && depth_ == route_depth_ + 1) {
+        if (name.local == "rtept") {
+            point_ = &source_.routes.back().points.emplace_back();
+            open_point(attributes);
+        } else if (name.local == "name" && !source_.routes.back().name) {
+            capture_ = Field::route_name;
+            capture_depth_ = depth_;
+            text_.clear();
+        }
+    } else if (route_depth_ == 0 && depth_ == 2 && name.local == "rte") {
+        source_.routes.emplace_back();
+        route_depth_ = depth_;
+    } else if (route_depth_ == 0 && depth_ == 2 && name.local == "wpt") {
+        point_ = &source_.waypoints.emplace_back();
+        open_point(attributes);
+    }
+}
+
+void UploadReader::end_element() {
+    if (capture_ != Field::none && depth_ == capture_depth_) {
+        store_captured();
+        capture_ = Field::none;
+    }
+    if (depth_ == point_depth_) {
+        point_depth_ = 0;
+        point_ = nullptr;
+    } else if (depth_ == route_depth_) {
+        route_depth_ = 0;
+    }
+    --depth_;
+}
+
+void UploadReader::open_point(const XML_Char** attributes) {
+    point_depth_ = depth_;
+    std::optional<double> lat;
+    std::optional<double> lon;
+    for (const XML_Char** attribute = attributes; *attribute; attribute += 2) {
+        const std::string_view attribute_name(attribute[0]);
+        if (attribute_name == "lat")
+            lat = comma_to_dot(std::string_view(attribute[1]));
+        else if (attribute_name == "lon")
+            lon = comma_to_dot(std::string_view(attribute[1]));
+    }
+    if (!lat || !lon || !(std::fabs(*lat) <= 90.0) || !(std::fabs(*lon) <= 180.0)) {
+        refuse("у точки в строке " + std::to_string(XML_GetCurrentLineNumber(parser_)) +
+               " нет верных координат lat и lon");
+        return;
+    }
+    point_->lat = *lat;
+    point_->lon = *lon;
+}
+
+void UploadReader::store_captured() {
+    switch (capture_) {
+    case Field::route_name:
+        source_.routes.back().name = name_of(text_);
+        break;
+    case Field::point_name:
+        point_->name = name_of(text_);
+        break;
+    case Field::elevation:
+        if (const std::optional<double> value = comma_to_dot(std::string_view(text_));
+            value && std::isfinite(*value))
+            point_->elevation = value;
+        break;
+    case Field::none:
+        break;
+    }
+}
+
+} // namespace
+
+std::optional<UploadSource> read_upload_source(std::string_view gpx_text, std::string& failure) {
+    UploadReader reader;
+    return reader.read(gpx_text, failure);
+}
+
+} // namespace orvenil
