@@ -1,12 +1,18 @@
 #include "device/transfers.h"
 
 #include "device/converter_runner.h"
+#include "device/core/unit_copy.h"
+#include "device/core/unit_copy_writer.h"
+#include "device/core/upload_source.h"
+#include "device/known_unit.h"
 #include "device/run_outcome.h"
 #include "device/track_table.h"
 #include "device/transfer_files.h"
+#include "device/upload_changes_dialog.h"
 #include "device/waypoint_normalisation.h"
 #include "gpx/csv_writer.h"
 #include "gpx/file_io.h"
+#include "gpx/gpx_encoding.h"
 #include "gpx/text_decoding.h"
 #include "gpx/unicode_space.h"
 #include "ui/dialogs.h"
@@ -148,6 +154,7 @@ void run_upload(const QString& port, const QStringList& command, const QString& 
     if (outcome.abandoned)
         return;
     if (!outcome.succeeded) {
+        forget_known_unit(); // the next upload asks again, in case another unit is now on the port
         log_print(failure_prefix + outcome.failure);
         return;
     }
@@ -167,33 +174,72 @@ QString not_utf8_reason(const QString& path, const QByteArray& bytes) {
     return reason;
 }
 
-// The path to upload: the temporary file holding the chosen file's normalised text; the chosen file itself
-// when the file system fails on the way (logged); nothing when the chosen file is no UTF-8 text (logged).
-std::optional<QString> waypoint_upload_path(const QString& chosen, QTemporaryFile& temporary) {
-    const QString prefix = QStringLiteral("Ошибка при обработке файла: ");
-    QString failure;
+// What an upload reads of the chosen file's text, or nothing after logging why it cannot.
+std::optional<UploadSource> upload_source(const QString& text, const QString& failure_prefix) {
+    std::string failure;
+    std::optional<UploadSource> source = read_upload_source(text.toStdString(), failure);
+    if (!source)
+        log_print(failure_prefix + QString::fromStdString(failure));
+    return source;
+}
+
+// The chosen route file as text: any encoding the GPX reader knows, numbers with decimal commas made points.
+std::optional<QString> route_file_text(const QString& chosen, QString& failure) {
     const std::optional<QByteArray> bytes = read_whole_file(chosen, failure);
-    if (!bytes) {
-        log_print(prefix + failure);
-        return chosen;
-    }
-    if (!is_valid_utf8(view_of(*bytes))) {
-        log_print(prefix + not_utf8_reason(chosen, *bytes));
+    if (!bytes)
+        return std::nullopt;
+    try {
+        return fix_decimal_separator(QString::fromStdString(decode_gpx_bytes(bytes->toStdString())));
+    } catch (const DecodeError& e) {
+        failure = QStringLiteral("файл «%1» не удалось прочитать как текст: %2")
+                      .arg(QDir::toNativeSeparators(chosen), QString::fromUtf8(e.what()));
         return std::nullopt;
     }
-    const QByteArray normalised =
-        text_file_bytes(fix_decimal_separator(normalise_line_breaks(QString::fromUtf8(*bytes))));
-    if (!create_temporary_gpx(temporary, failure)) {
-        log_print(prefix + failure);
-        return chosen;
+}
+
+// The chosen waypoint file as text: UTF-8 only, numbers with decimal commas made points.
+std::optional<QString> waypoint_file_text(const QString& chosen, QString& failure) {
+    const std::optional<QByteArray> bytes = read_whole_file(chosen, failure);
+    if (!bytes)
+        return std::nullopt;
+    if (!is_valid_utf8(view_of(*bytes))) {
+        failure = not_utf8_reason(chosen, *bytes);
+        return std::nullopt;
     }
-    if (!temporary.open() || temporary.write(normalised) != normalised.size() || !temporary.flush()) {
-        log_print(prefix +
+    return fix_decimal_separator(normalise_line_breaks(QString::fromUtf8(*bytes)));
+}
+
+// Uploads the copy made for the unit: shows what differs from the chosen file and goes on only when the user
+// agrees, logs the file and each change, writes the copy to a temporary file (removed afterwards) and runs
+// the converter on it.
+void upload_copy(const QString& port, const QString& command, const QString& chosen, const UnitCopy& copy,
+                 const QString& failure_prefix, const QString& success_prefix) {
+    if (!copy.changes.empty()) {
+        if (!agree_to_changes(chosen, copy.changes)) {
+            log_print(QStringLiteral("Загрузка отменена пользователем"));
+            return;
+        }
+        log_print(QStringLiteral("В прибор уходит копия файла: ") + chosen);
+        for (const std::string& change : copy.changes)
+            log_print(QStringLiteral("Изменение: ") + QString::fromStdString(change));
+    }
+    QTemporaryFile temporary; // removed on every path when it goes out of scope
+    QString failure;
+    const std::string text = unit_copy_gpx(copy);
+    if (!create_temporary_gpx(temporary, failure)) {
+        log_print(failure_prefix + failure);
+        return;
+    }
+    if (!temporary.open() ||
+        temporary.write(text.data(), static_cast<qint64>(text.size())) != qint64(text.size()) ||
+        !temporary.flush()) {
+        log_print(failure_prefix +
                   QStringLiteral("Не удалось записать временный файл: %1").arg(temporary.errorString()));
-        return chosen;
+        return;
     }
     temporary.close();
-    return temporary.fileName();
+    run_upload(port, {command, temporary.fileName(), QStringLiteral("-t"), QStringLiteral("gpx")}, chosen,
+               failure_prefix, success_prefix);
 }
 
 } // namespace
@@ -252,14 +298,33 @@ void put_routes() {
         dialogs().open_file(nullptr, {gpx_filter, {QStringLiteral("XML файл"), QStringLiteral("*.xml")}});
     if (path.isEmpty())
         return;
-    const bool is_gpx = path.endsWith(QStringLiteral(".gpx"));
-    if (!is_gpx && !path.endsWith(QStringLiteral(".xml"))) {
+    if (!path.endsWith(QStringLiteral(".gpx")) && !path.endsWith(QStringLiteral(".xml"))) {
         log_print(QStringLiteral("Неподдерживаемый формат файла."));
         return;
     }
-    const QString format = is_gpx ? QStringLiteral("gpx") : QStringLiteral("xml");
-    run_upload(*port, {QStringLiteral("put-routes"), path, QStringLiteral("-t"), format}, path,
-               QStringLiteral("Ошибка загрузки маршрута: "), QStringLiteral("Маршрут загружен: "));
+    const QString failure_prefix = QStringLiteral("Ошибка загрузки маршрута: ");
+    QString failure;
+    const std::optional<QString> text = route_file_text(path, failure);
+    if (!text) {
+        log_print(failure_prefix + failure);
+        return;
+    }
+    const std::optional<UploadSource> source = upload_source(*text, failure_prefix);
+    if (!source)
+        return;
+    const std::optional<UnitProfile> unit = unit_on_port(*port, failure_prefix);
+    if (!unit)
+        return;
+    std::string reason = route_upload_refusal(*unit);
+    std::optional<UnitCopy> copy;
+    if (reason.empty())
+        copy = make_route_copy(*source, *unit, reason);
+    if (!copy) {
+        log_print(failure_prefix + QString::fromStdString(reason));
+        return;
+    }
+    upload_copy(*port, QStringLiteral("put-routes"), path, *copy, failure_prefix,
+                QStringLiteral("Маршрут загружен: "));
 }
 
 void put_waypoints() {
@@ -269,13 +334,30 @@ void put_waypoints() {
     const QString chosen = dialogs().open_file(nullptr, {gpx_filter});
     if (chosen.isEmpty())
         return;
-    QTemporaryFile temporary; // holds the normalised text; removed on every path when it goes out of scope
-    const std::optional<QString> upload_path = waypoint_upload_path(chosen, temporary);
-    if (!upload_path)
+    const QString file_prefix = QStringLiteral("Ошибка при обработке файла: ");
+    QString failure;
+    const std::optional<QString> text = waypoint_file_text(chosen, failure);
+    if (!text) {
+        log_print(file_prefix + failure);
         return;
-    run_upload(*port,
-               {QStringLiteral("put-waypoints"), *upload_path, QStringLiteral("-t"), QStringLiteral("gpx")},
-               chosen, QStringLiteral("Ошибка загрузки точек: "), QStringLiteral("Точки загружены: "));
+    }
+    const std::optional<UploadSource> source = upload_source(*text, file_prefix);
+    if (!source)
+        return;
+    const QString failure_prefix = QStringLiteral("Ошибка загрузки точек: ");
+    const std::optional<UnitProfile> unit = unit_on_port(*port, failure_prefix);
+    if (!unit)
+        return;
+    std::string reason = waypoint_upload_refusal(*unit);
+    std::optional<UnitCopy> copy;
+    if (reason.empty())
+        copy = make_waypoint_copy(*source, *unit, reason);
+    if (!copy) {
+        log_print(failure_prefix + QString::fromStdString(reason));
+        return;
+    }
+    upload_copy(*port, QStringLiteral("put-waypoints"), chosen, *copy, failure_prefix,
+                QStringLiteral("Точки загружены: "));
 }
 
 } // namespace orvenil

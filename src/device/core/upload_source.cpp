@@ -1,6 +1,5 @@
 #include "device/core/upload_source.h"
 
-#include "gpx/gpx_namespaces.h"
 #include "gpx/number_text.h"
 #include "gpx/unicode_space.h"
 
@@ -14,23 +13,11 @@ namespace orvenil {
 
 namespace {
 
-constexpr char namespace_separator = '\x01';
-
-struct Name {
-    std::string_view uri;
-    std::string_view local;
-};
-
-Name split_name(const XML_Char* raw) {
-    const std::string_view full(raw);
-    const std::size_t separator = full.find(namespace_separator);
-    if (separator == std::string_view::npos)
-        return {{}, full};
-    return {full.substr(0, separator), full.substr(separator + 1)};
-}
-
-bool is_gpx_namespace(std::string_view uri) {
-    return uri.empty() || uri == gpx_ns::gpx10 || uri == gpx_ns::gpx11;
+// Names are read without namespace processing, so that a Garmin prefix used without its declaration (as
+// many files do) does not make the file unreadable. A GPX element is one without a prefix; prefixed elements
+// are extensions.
+bool is_gpx_element(std::string_view name, std::string_view local) {
+    return name == local;
 }
 
 std::optional<std::string> name_of(const std::string& text) {
@@ -43,7 +30,7 @@ std::optional<std::string> name_of(const std::string& text) {
 class UploadReader {
 public:
     UploadReader() {
-        parser_ = XML_ParserCreateNS("UTF-8", namespace_separator);
+        parser_ = XML_ParserCreate("UTF-8");
         if (!parser_)
             throw std::bad_alloc();
         XML_SetUserData(parser_, this);
@@ -134,14 +121,13 @@ std::optional<UploadSource> UploadReader::read(std::string_view text, std::strin
 
 void UploadReader::start_element(const XML_Char* raw_name, const XML_Char** attributes) {
     ++depth_;
-    const Name name = split_name(raw_name);
-    const bool gpx = is_gpx_namespace(name.uri);
+    const std::string_view name(raw_name);
     if (point_depth_ != 0) {
         if (depth_ != point_depth_ + 1)
             return;
-        if (gpx && name.local == "name" && !point_->name) {
+        if (is_gpx_element(name, "name") && !point_->name) {
             capture_ = Field::point_name;
-        } else if (gpx && name.local == "ele" && !point_->elevation) {
+        } else if (is_gpx_element(name, "ele") && !point_->elevation) {
             capture_ = Field::elevation;
         } else {
             ++(route_depth_ != 0 ? source_.other_route_point_data : source_.other_waypoint_data);
@@ -151,21 +137,19 @@ void UploadReader::start_element(const XML_Char* raw_name, const XML_Char** attr
         text_.clear();
         return;
     }
-    if (!gpx)
-        return;
     if (route_depth_ != 0 && depth_ == route_depth_ + 1) {
-        if (name.local == "rtept") {
+        if (is_gpx_element(name, "rtept")) {
             point_ = &source_.routes.back().points.emplace_back();
             open_point(attributes);
-        } else if (name.local == "name" && !source_.routes.back().name) {
+        } else if (is_gpx_element(name, "name") && !source_.routes.back().name) {
             capture_ = Field::route_name;
             capture_depth_ = depth_;
             text_.clear();
         }
-    } else if (route_depth_ == 0 && depth_ == 2 && name.local == "rte") {
+    } else if (route_depth_ == 0 && depth_ == 2 && is_gpx_element(name, "rte")) {
         source_.routes.emplace_back();
         route_depth_ = depth_;
-    } else if (route_depth_ == 0 && depth_ == 2 && name.local == "wpt") {
+    } else if (route_depth_ == 0 && depth_ == 2 && is_gpx_element(name, "wpt")) {
         point_ = &source_.waypoints.emplace_back();
         open_point(attributes);
     }

@@ -7,6 +7,11 @@
 //   write-file-arg N TEXT        write TEXT into the file named by argument N (argv[N])
 //   write-file PATH TEXT         write TEXT into PATH
 //   record-args PATH             write the arguments after the program name to PATH, one a line
+//   append-args PATH             add one line to PATH: the arguments after the program name, blank-separated
+//   unit NAME                    answer `protocols` and `info` (the command after -p PORT) as the unit NAME
+//                                does and end with status 0; any other command goes on with the next step.
+//                                Units: d108-291 (the GPSMAP 76S class the real converter was measured
+//                                against), d103 (6-character idents, D201 route headers), a200 (A200 routes)
 //   record-file-arg N PATH       copy the file named by argument N to PATH
 //   sleep MS                     wait MS milliseconds
 //   wait-file PATH               wait until PATH exists (a test creates it when it has seen what it wants)
@@ -142,6 +147,44 @@ int process_id() {
 #endif
 }
 
+// The answers of the simulated units, in the real converter's layout.
+struct UnitAnswers {
+    const char* name;
+    const char* waypoints;
+    const char* routes;
+    const char* tracks;
+    const char* more;
+    const char* info;
+};
+
+const UnitAnswers units[] = {
+    {"d108-291", "A100: D108", "A201: D202, D108, D210", "A301: D310, D301",
+     "Position Initialization Protocol\n--------------------------------\nA600: D600\n\n"
+     "Date and Time Initialization Protocol\n-------------------------------------\nA700: D700\n\n"
+     "PVT Protocol\n------------\nA800: D800\n\n",
+     "Product ID: 291\nSoftware version: 3.70\nProduct description: GPSMAP 76S Software Version 3.70\n"},
+    {"d103", "A100: D103", "A201: D201, D103, D210", "A300: D300", "",
+     "Product ID: 111\nSoftware version: 2.50\nProduct description: Simulated D103 unit Software Version "
+     "2.50\n"},
+    {"a200", "A100: D100", "A200: D201, D100", "A300: D300", "",
+     "Product ID: 45\nSoftware version: 3.01\nProduct description: Simulated A200 unit Software Version "
+     "3.01\n"},
+};
+
+std::string protocols_text(const UnitAnswers& unit) {
+    return std::string("Supported protocols and data types\n==================================\n\n"
+                       "Link Protocol 1\n---------------\nL001\n\n"
+                       "Device Command Protocol 1\n-------------------------\nA010\n\n"
+                       "Waypoint Transfer Protocol\n--------------------------\n") +
+           unit.waypoints + "\n\nRoute Transfer Protocol\n-----------------------\n" + unit.routes +
+           "\n\nTrack Log Transfer Protocol\n---------------------------\n" + unit.tracks + "\n\n" +
+           unit.more;
+}
+
+std::string info_text(const UnitAnswers& unit) {
+    return std::string("Product information\n===================\n") + unit.info;
+}
+
 class Scenario {
 public:
     explicit Scenario(std::vector<std::string> args) : args_(std::move(args)) {}
@@ -163,6 +206,10 @@ public:
             write_file(path, unescape(text));
         } else if (word == "record-args")
             record_args(rest);
+        else if (word == "append-args")
+            append_args(rest);
+        else if (word == "unit")
+            return answer_as_unit(rest);
         else if (word == "record-file-arg") {
             const auto [index, path] = split_word(rest);
             std::ifstream source(argument(index), std::ios::binary);
@@ -225,6 +272,30 @@ private:
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         for (std::size_t i = 1; i < args_.size(); ++i)
             out << args_[i] << '\n';
+    }
+
+    void append_args(const std::string& path) const {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        for (std::size_t i = 1; i < args_.size(); ++i)
+            out << args_[i] << (i + 1 < args_.size() ? ' ' : '\n');
+    }
+
+    // The exit status after a query's answer, or -1 to go on with the scenario.
+    int answer_as_unit(const std::string& name) const {
+        const std::string command = args_.size() > 3 ? args_[3] : std::string();
+        for (const UnitAnswers& unit : units) {
+            if (name != unit.name)
+                continue;
+            if (command == "protocols")
+                write_bytes(stdout, protocols_text(unit));
+            else if (command == "info")
+                write_bytes(stdout, info_text(unit));
+            else
+                return -1;
+            return 0;
+        }
+        std::cerr << "fake pygarmin: unknown unit " << name << '\n';
+        return 3;
     }
 
     static void lines_until_interrupt(const std::string& rest) {
