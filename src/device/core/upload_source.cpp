@@ -3,6 +3,7 @@
 #include "gpx/number_text.h"
 #include "gpx/unicode_space.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <new>
@@ -12,6 +13,8 @@
 namespace orvenil {
 
 namespace {
+
+constexpr std::size_t parse_piece = std::size_t{1} << 20;
 
 // Names are read without namespace processing, so that a Garmin prefix used without its declaration (as
 // many files do) does not make the file unreadable. A GPX element is one without a prefix; prefixed elements
@@ -101,8 +104,15 @@ private:
 };
 
 std::optional<UploadSource> UploadReader::read(std::string_view text, std::string& failure) {
-    const bool parsed =
-        XML_Parse(parser_, text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK;
+    // In pieces, since expat takes a length of type int.
+    bool parsed = true;
+    std::size_t offset = 0;
+    do {
+        const std::size_t length = std::min(parse_piece, text.size() - offset);
+        const bool last = offset + length == text.size();
+        parsed = XML_Parse(parser_, text.data() + offset, static_cast<int>(length), last) == XML_STATUS_OK;
+        offset += length;
+    } while (parsed && offset < text.size());
     if (fault_)
         std::rethrow_exception(fault_);
     if (!refusal_.empty()) {
