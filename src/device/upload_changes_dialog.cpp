@@ -38,7 +38,7 @@ bool agree_to_changes(const QString& chosen_file, const std::vector<std::string>
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    dialog.resize(560, 360);
+    dialog.resize(680, 380);
 
     return dialogs().exec(dialog) == QDialog::Accepted;
 }

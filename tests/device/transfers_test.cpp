@@ -461,6 +461,24 @@ TEST_F(TransfersTest, ASixCharacterUnitGetsNamesOfExactlySixCharacters) {
     EXPECT_EQ(read_bytes(chosen), original);
 }
 
+TEST_F(TransfersTest, ARouteFileInCodePage1251IsReadAsItsDeclarationSays) {
+    const QByteArray original =
+        "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<gpx><rte><name>\xdf\xec\xe0</name>"
+        "<rtept lat=\"1\" lon=\"2\"><name>\xc3\xe0\xeb\xf1 1</name></rtept></rte></gpx>\n";
+    const QString chosen = path(QStringLiteral("route.gpx"));
+    write_bytes(chosen, original);
+    dialogs_.answer_open(chosen);
+    answer_changes(QStringLiteral("Загрузить"));
+    scenario({"unit d108-291", keep_copy()});
+
+    put_routes();
+
+    EXPECT_EQ(shown_changes_, QStringLiteral("маршрут «Яма» → «YAMA»\n«Галс 1» → «GALS 1»"));
+    EXPECT_EQ(sent_source().routes,
+              (std::vector<UploadRoute>{{"YAMA", {{"GALS 1", 1.0, 2.0, std::nullopt}}}}));
+    EXPECT_EQ(read_bytes(chosen), original);
+}
+
 TEST_F(TransfersTest, AnA200UnitGetsNoRouteUpload) {
     const QString chosen = path(QStringLiteral("route.gpx"));
     write_bytes(chosen, plain_route);
