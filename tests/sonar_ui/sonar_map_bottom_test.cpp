@@ -19,6 +19,7 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
@@ -28,14 +29,17 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <set>
 
 namespace orvenil {
@@ -166,9 +170,8 @@ TEST_F(BottomWindowTest, SwitchingOnShowsTheSurfaceUnderSmallerPointsAndLabelled
     QTableWidget& files = *map.depth_corrections()->level_table();
     EXPECT_EQ(files.horizontalHeaderItem(0)->text(), QStringLiteral("Файл"));
     EXPECT_EQ(files.horizontalHeaderItem(1)->text(), QStringLiteral("Поправка уровня, м"));
-    ASSERT_EQ(files.rowCount(), 2) << "each source file once, in table order";
+    ASSERT_EQ(files.rowCount(), 1) << "each source file with depths once; autumn.gpx has temperatures alone";
     EXPECT_EQ(files.item(0, 0)->text(), QStringLiteral("spring.gpx"));
-    EXPECT_EQ(files.item(1, 0)->text(), QStringLiteral("autumn.gpx"));
 
     // The grid's cells are the colour map's, placed by their centres.
     const DepthGrid& grid = map.bottom_surface()->grid;
@@ -202,6 +205,7 @@ TEST_F(BottomWindowTest, SwitchingOnShowsTheSurfaceUnderSmallerPointsAndLabelled
         EXPECT_LE(farthest_from_ring(level, lake.radius_of_depth(level), lake), cell_size_m());
     }
     const std::vector<IsobathLabel>& labels = map.isobath_lines()->labels();
+    const QPointF lake_centre = pixel_at(lake.frame.lon_of(0.0), lake.frame.lat_of(0.0));
     std::set<QString> texts;
     const double metres_per_pixel =
         lake.frame.metres_per_lat_degree() * map.plot()->yAxis->range().size() / map.map_rect()->height();
@@ -214,7 +218,15 @@ TEST_F(BottomWindowTest, SwitchingOnShowsTheSurfaceUnderSmallerPointsAndLabelled
         const double lat = map.plot()->yAxis->pixelToCoord(label.centre.y());
         EXPECT_NEAR(lake.frame.distance_from_centre(lon, lat), lake.radius_of_depth(depth),
                     cell_size_m() + 2 * metres_per_pixel);
+        // The text's top faces away from the middle, where the bowl is shallower.
+        const double turn = label.angle_degrees * std::numbers::pi / 180.0;
+        const QPointF top(std::sin(turn), -std::cos(turn));
+        const QPointF outwards = label.centre - lake_centre;
+        EXPECT_GT(QPointF::dotProduct(top, outwards), 0.0) << "angle " << label.angle_degrees;
     }
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const IsobathLabel& label) {
+        return std::abs(label.angle_degrees) > 90.0;
+    })) << "south of the middle the shallower side is down: those labels read upside down";
     EXPECT_GE(texts.size(), 6u);
     EXPECT_TRUE(texts.count(QStringLiteral("5 м")));
 
@@ -268,9 +280,6 @@ TEST_F(BottomWindowTest, EachControlRedrawsTheBottom) {
         {"level correction of spring.gpx, 2 m",
          [](SonarMapWindow& map) { map.depth_corrections()->level_box(0)->setValue(2.0); },
          rings_shifted_by(2.0)},
-        {"a level correction of a file without depths changes nothing",
-         [](SonarMapWindow& map) { map.depth_corrections()->level_box(1)->setValue(3.0); },
-         rings_shifted_by(0.0)},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -285,6 +294,73 @@ TEST_F(BottomWindowTest, EachControlRedrawsTheBottom) {
         const bool lines_only = std::string(test.name).starts_with("interval");
         EXPECT_EQ(map.bottom_surface() == first, lines_only) << "only a new interval keeps the surface";
         test.check(map);
+    }
+}
+
+TEST_F(BottomWindowTest, EveryControlIsNamedByItsLabelAndLongFileNamesShowWhole) {
+    const std::string long_name = "запись эхолота на северном плёсе водохранилища, второй день, утро.gpx";
+    SonarTable table;
+    table.files.push_back({long_name, small_lake().points()});
+    table.files.push_back(
+        {"temperatures.gpx", {PointRecord::read("T", 56.0, 37.5, std::nullopt, 14.5, PointKind::trkpt)}});
+    SonarMapWindow& map = open(std::make_shared<const SonarTable>(std::move(table)));
+    map.corrections_dock()->show();
+    QCoreApplication::processEvents();
+
+    const auto name_of = [](QWidget* widget) {
+        return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+    };
+    // A control labelled by a text carries that text as its name and is labelled by it for screen readers
+    // (which read a drop-down list by the relation: the list's own name there is its current choice).
+    const auto labelled_by = [](QWidget* widget) {
+        QStringList texts;
+        for (const auto& [label, relation] :
+             QAccessible::queryAccessibleInterface(widget)->relations(QAccessible::Label)) {
+            texts << label->text(QAccessible::Name);
+        }
+        return texts;
+    };
+    std::set<QWidget*> labelled;
+    for (QLabel* label : map.findChildren<QLabel*>()) {
+        if (label->buddy() != nullptr) {
+            SCOPED_TRACE(label->text().toStdString());
+            labelled.insert(label->buddy());
+            EXPECT_EQ(label->buddy()->accessibleName(), label->text());
+            EXPECT_EQ(labelled_by(label->buddy()), QStringList{label->text()});
+        }
+    }
+    EXPECT_TRUE(labelled.count(map.bottom_toolbar()->gap_box()));
+    EXPECT_TRUE(labelled.count(map.bottom_toolbar()->interval_box()));
+    EXPECT_TRUE(labelled.count(map.depth_corrections()->offset_box()));
+    EXPECT_EQ(name_of(map.bottom_toolbar()->gap_box()), QStringLiteral("Наибольший разрыв:"));
+    // Every control shown has a name a screen reader can read.
+    std::size_t controls = 0;
+    for (QWidget* widget : map.findChildren<QWidget*>()) {
+        if (widget->isVisibleTo(&map) && (qobject_cast<QAbstractButton*>(widget) != nullptr ||
+                                          qobject_cast<QAbstractSpinBox*>(widget) != nullptr ||
+                                          qobject_cast<QComboBox*>(widget) != nullptr)) {
+            ++controls;
+            EXPECT_FALSE(name_of(widget).isEmpty()) << widget->metaObject()->className();
+        }
+    }
+    EXPECT_GE(controls, 8u) << "the two toolbars' five, the offset, the file's correction";
+
+    // Only the file with depths has a correction; its name, too long for the column, shows whole on hover.
+    QTableWidget& files = *map.depth_corrections()->level_table();
+    ASSERT_EQ(files.rowCount(), 1);
+    EXPECT_EQ(name_of(map.depth_corrections()->level_box(0)),
+              QStringLiteral("Поправка уровня, м: ") + QString::fromStdString(long_name));
+    const QRect cell = files.visualItemRect(files.item(0, 0));
+    ASSERT_GT(files.fontMetrics().horizontalAdvance(QString::fromStdString(long_name)), cell.width());
+    QHelpEvent hover(QEvent::ToolTip, cell.center(), files.viewport()->mapToGlobal(cell.center()));
+    QCoreApplication::sendEvent(files.viewport(), &hover);
+    EXPECT_EQ(QToolTip::text(), QString::fromStdString(long_name));
+
+    // The corrections cannot reach beyond what a depth can be corrected by.
+    for (QDoubleSpinBox* box :
+         {map.depth_corrections()->offset_box(), map.depth_corrections()->level_box(0)}) {
+        EXPECT_GE(box->minimum(), -100.0);
+        EXPECT_LE(box->maximum(), 100.0);
     }
 }
 

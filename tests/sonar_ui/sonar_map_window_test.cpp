@@ -1,6 +1,7 @@
 // The map window: what it draws, the colour maps, its toolbar, the status line and the saved pictures.
 #include "sonar/ui/sonar_map_window.h"
 
+#include "contours/bowl_lake.h"
 #include "sonar/ui/colour_maps.h"
 #include "sonar/ui/sonar_map_plot.h"
 #include "sonar/ui/sonar_scatter.h"
@@ -21,7 +22,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvenil {
 namespace {
@@ -269,6 +272,75 @@ TEST_F(MapWindowTest, SavesThePictureAsPngOrPdfThroughTheDialog) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()),
               2)
         << "no temporary file is left behind";
+}
+
+// The bounding box of the coloured pixels (the markers; the grid and the frame are grey) inside a rectangle.
+std::optional<QRect> coloured_box(const QImage& image, const QRect& inside) {
+    std::optional<QRect> box;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            const int spread = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) -
+                               std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+            if (spread > 40) {
+                box = box ? box->united(QRect(x, y, 1, 1)) : QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
+}
+
+TEST_F(MapWindowTest, AMetreEastIsAsLongAsAMetreNorthInEveryViewAndSavedPicture) {
+    // A round lake at 60° N, where a degree of longitude is half as long as one of latitude.
+    testing::BowlLake lake;
+    lake.frame.centre_lat = 60.0;
+    lake.radius_m = 300.0;
+    lake.track_spacing_m = 5.0;
+    SonarTable table;
+    table.files.push_back({"lake.gpx", lake.points()});
+    auto data = std::make_shared<const SonarMapData>(sonar_map_data(table, SonarMapValue::depth));
+    SonarMapWindow& map = open({std::make_shared<const SonarTable>(std::move(table)), data});
+    const auto [west, east] = std::minmax_element(data->longitude.begin(), data->longitude.end());
+    const auto [south, north] = std::minmax_element(data->latitude.begin(), data->latitude.end());
+    const double width_m = lake.frame.x_of(*east) - lake.frame.x_of(*west);
+    const double height_m = lake.frame.y_of(*north) - lake.frame.y_of(*south);
+
+    const auto zoom_out_at = [&](QPointF position) {
+        QWheelEvent wheel(position, map.plot()->mapToGlobal(position), {}, QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(map.plot(), &wheel);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"the first picture", [] {}},
+        {"a tall narrow window", [&] { map.resize(500, 900); }},
+        {"a wide low window", [&] { map.resize(1400, 520); }},
+        {"zoomed out off the middle",
+         [&] { zoom_out_at(map.map_rect()->rect().topLeft() + QPointF(60, 40)); }},
+        {"the full view again", [&] { map.full_view_action()->trigger(); }},
+    };
+    int picture = 0;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        test.change();
+        QCoreApplication::processEvents();
+        const std::filesystem::path path = dir_ / ("map" + std::to_string(++picture) + ".png");
+        ASSERT_EQ(map.write_picture(qstring_from_path(path)), QString());
+        QImage saved;
+        ASSERT_TRUE(saved.load(qstring_from_path(path), "PNG"));
+        const QRect area = map.map_rect()->rect().adjusted(2, 2, -2, -2);
+        const std::optional<QRect> lake_box = coloured_box(saved, area);
+        ASSERT_TRUE(lake_box.has_value());
+        EXPECT_TRUE(area.adjusted(1, 1, -1, -1).contains(*lake_box)) << "the whole lake stays in view";
+        // Pixels per metre either way, the markers' own width taken off both.
+        const double marker = map.scatter()->marker_diameter();
+        const double east_scale = (lake_box->width() - marker) / width_m;
+        const double north_scale = (lake_box->height() - marker) / height_m;
+        EXPECT_NEAR(east_scale / north_scale, 1.0, 0.02) << lake_box->width() << " x " << lake_box->height();
+    }
 }
 
 } // namespace

@@ -16,9 +16,12 @@ constexpr int largest_gap_limit_m = 100'000;
 constexpr int gap_step_m = 10;
 constexpr int label_margin = 6;
 
-QLabel* control_label(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+// The label before a control, which also names the control for screen readers.
+QLabel* control_label(const QString& text, QWidget* control) {
+    auto* label = new QLabel(text, control->parentWidget());
     label->setContentsMargins(2 * label_margin, 0, label_margin, 0);
+    label->setBuddy(control);
+    control->setAccessibleName(text);
     return label;
 }
 
@@ -43,7 +46,7 @@ BottomToolBar::BottomToolBar(QWidget* parent) : QToolBar(QStringLiteral("Изо�
     }
     interval_->setToolTip(
         QStringLiteral("Через сколько метров глубины проведены изобаты (авто: от 5 до 15 линий)"));
-    controls_ << addWidget(control_label(QStringLiteral("Интервал:"), this)) << addWidget(interval_);
+    controls_ << addWidget(control_label(QStringLiteral("Интервал:"), interval_)) << addWidget(interval_);
 
     gap_ = new QSpinBox(this);
     gap_->setObjectName(QStringLiteral("largest_gap"));
@@ -54,7 +57,7 @@ BottomToolBar::BottomToolBar(QWidget* parent) : QToolBar(QStringLiteral("Изо�
     // A value is taken when typing ends, not at every digit on the way to it.
     gap_->setKeyboardTracking(false);
     gap_->setToolTip(QStringLiteral("Между точками дальше друг от друга поверхность не строится"));
-    controls_ << addWidget(control_label(QStringLiteral("Наибольший разрыв:"), this)) << addWidget(gap_);
+    controls_ << addWidget(control_label(QStringLiteral("Наибольший разрыв:"), gap_)) << addWidget(gap_);
 
     addSeparator();
     save_ =

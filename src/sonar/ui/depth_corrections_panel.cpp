@@ -26,8 +26,11 @@ DepthCorrectionsPanel::DepthCorrectionsPanel(const std::vector<std::string>& sou
     offset_->setObjectName(QStringLiteral("transducer_offset"));
     offset_->setToolTip(
         QStringLiteral("Насколько датчик ниже поверхности воды: прибавляется к каждой глубине"));
+    const QString offset_label = QStringLiteral("Смещение датчика:");
+    // The label names the box for screen readers as well, as the toolbar's labels name theirs.
+    offset_->setAccessibleName(offset_label);
     auto* offset_row = new QFormLayout;
-    offset_row->addRow(QStringLiteral("Смещение датчика:"), offset_);
+    offset_row->addRow(offset_label, offset_);
     layout->addLayout(offset_row);
 
     table_ = new QTableWidget(int(source_files_.size()), 2, this);
@@ -38,11 +41,16 @@ DepthCorrectionsPanel::DepthCorrectionsPanel(const std::vector<std::string>& sou
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setToolTip(QStringLiteral("Прибавляется к глубинам файла, чтобы записи при разном уровне воды "
                                       "сошлись"));
+    // A name too long for its column loses its middle, not its extension, and shows whole in its tooltip.
+    table_->setTextElideMode(Qt::ElideMiddle);
     for (int row = 0; row < table_->rowCount(); ++row) {
         auto* name = new QTableWidgetItem(QString::fromStdString(source_files_[std::size_t(row)]));
         name->setToolTip(name->text());
         table_->setItem(row, 0, name);
-        table_->setCellWidget(row, 1, make_metres_box(level_limit_m));
+        QDoubleSpinBox* level = make_metres_box(level_limit_m);
+        // Named by its column and row, as a screen reader has no label beside it to read.
+        level->setAccessibleName(QStringLiteral("Поправка уровня, м: ") + name->text());
+        table_->setCellWidget(row, 1, level);
     }
     table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);

@@ -20,6 +20,9 @@ constexpr double label_spacing = 420.0;
 constexpr double shortest_labelled_widths = 3.0;
 // A label sits where the line keeps within this share of the text's height from a straight run under it.
 constexpr double straightness = 0.3;
+// The surface is read this many cells (and at least half the text's height) off the line on either side of a
+// label: far enough that the cell read lies wholly on that side.
+constexpr double side_cells = 1.5;
 
 const std::vector<Isobath>& no_lines() {
     static const std::vector<Isobath> none;
@@ -87,8 +90,10 @@ IsobathLines::IsobathLines(QCPAxis* key_axis, QCPAxis* value_axis)
     setSelectable(QCP::stNone);
 }
 
-void IsobathLines::set_lines(std::shared_ptr<const std::vector<Isobath>> lines) {
+void IsobathLines::set_lines(std::shared_ptr<const std::vector<Isobath>> lines,
+                             std::shared_ptr<const DepthGrid> surface) {
     lines_ = std::move(lines);
+    surface_ = std::move(surface);
     labels_.clear();
 }
 
@@ -158,7 +163,7 @@ void IsobathLines::draw(QCPPainter* painter) {
     const QFontMetricsF metrics(font, painter->device());
     const QRectF area = clipRect();
     for (std::size_t i = 0; i < polylines.size(); ++i) {
-        place_labels(polylines[i], QString::fromStdString(isobath_label(of_line[i]->depth_m)), metrics, area);
+        place_labels(polylines[i], of_line[i]->depth_m, metrics, area);
     }
 
     painter->save();
@@ -193,8 +198,9 @@ void IsobathLines::draw(QCPPainter* painter) {
     }
 }
 
-void IsobathLines::place_labels(const QPolygonF& line, const QString& text, const QFontMetricsF& metrics,
+void IsobathLines::place_labels(const QPolygonF& line, double depth_m, const QFontMetricsF& metrics,
                                 const QRectF& area) {
+    const QString text = QString::fromStdString(isobath_label(depth_m));
     const PolylineWalk walk(line);
     const double width = metrics.horizontalAdvance(text);
     const double height = metrics.height();
@@ -203,6 +209,7 @@ void IsobathLines::place_labels(const QPolygonF& line, const QString& text, cons
     }
     const int count = std::max(1, int(walk.length() / label_spacing));
     const double reach = width / 2 + halo_width;
+    const double side_reach = std::max(height / 2, side_cells * cell_pixels());
     for (int k = 0; k < count; ++k) {
         const double target = walk.length() * (k + 0.5) / count;
         for (const double shift : {0.0, 0.5, -0.5, 1.0, -1.0, 1.5, -1.5, 2.0, -2.0}) {
@@ -220,6 +227,9 @@ void IsobathLines::place_labels(const QPolygonF& line, const QString& text, cons
                 angle += 180.0;
             }
             const QPointF centre = walk.point_at(middle);
+            if (top_faces_deeper(centre, angle, depth_m, side_reach)) {
+                angle += angle > 0.0 ? -180.0 : 180.0;
+            }
             QTransform turn;
             turn.translate(centre.x(), centre.y());
             turn.rotate(angle);
@@ -235,6 +245,53 @@ void IsobathLines::place_labels(const QPolygonF& line, const QString& text, cons
             break;
         }
     }
+}
+
+// The two sides of the line vote: a side deeper than the line's own depth is its deep side, a shallower one
+// the other. Where the surface is blank or level on both sides, the text stays as it reads best.
+bool IsobathLines::top_faces_deeper(const QPointF& centre, double angle_degrees, double depth_m,
+                                    double reach) const {
+    const double turn = angle_degrees * std::numbers::pi / 180.0;
+    // The text's top: its "up" (0, -1) turned clockwise by the angle.
+    const QPointF up(std::sin(turn), -std::cos(turn));
+    int deeper_above = 0;
+    for (const double side : {1.0, -1.0}) {
+        const double depth = surface_depth_at(centre + up * (side * reach));
+        if (std::isnan(depth) || depth == depth_m) {
+            continue;
+        }
+        deeper_above += (depth > depth_m) == (side > 0.0) ? 1 : -1;
+    }
+    return deeper_above > 0;
+}
+
+// The depth of the surface's cell under a pixel; NaN off the grid and where it is blank.
+double IsobathLines::surface_depth_at(const QPointF& pixel) const {
+    if (!surface_ || surface_->columns == 0 || surface_->rows == 0) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    const DepthGrid& grid = *surface_;
+    const double column =
+        (keyAxis()->pixelToCoord(pixel.x()) - grid.west) / (grid.east - grid.west) * double(grid.columns);
+    const double row =
+        (valueAxis()->pixelToCoord(pixel.y()) - grid.south) / (grid.north - grid.south) * double(grid.rows);
+    if (!(column >= 0.0 && column < double(grid.columns) && row >= 0.0 && row < double(grid.rows))) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return grid.depth(std::size_t(column), std::size_t(row));
+}
+
+// The larger side of a surface cell on the screen, in pixels.
+double IsobathLines::cell_pixels() const {
+    if (!surface_ || surface_->columns == 0 || surface_->rows == 0) {
+        return 0.0;
+    }
+    const DepthGrid& grid = *surface_;
+    const double across = (grid.east - grid.west) / double(grid.columns);
+    const double up = (grid.north - grid.south) / double(grid.rows);
+    return std::max(
+        std::abs(keyAxis()->coordToPixel(grid.west + across) - keyAxis()->coordToPixel(grid.west)),
+        std::abs(valueAxis()->coordToPixel(grid.south + up) - valueAxis()->coordToPixel(grid.south)));
 }
 
 void IsobathLines::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {

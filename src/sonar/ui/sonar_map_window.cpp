@@ -132,12 +132,15 @@ double marker_diameter(double area_points, double dpi) {
     return 2.0 * std::sqrt(area_points / std::numbers::pi) * dpi / points_per_inch;
 }
 
-// The table's source files, each once, in table order.
-std::vector<std::string> distinct_source_files(const SonarTable& table) {
+// The table's source files that hold a depth, each once, in table order: a level correction means nothing to
+// a file of temperatures alone.
+std::vector<std::string> files_with_depths(const SonarTable& table) {
     std::vector<std::string> names;
     std::set<std::string> seen;
     for (const SonarFileTable& block : table.files) {
-        if (seen.insert(block.source_file).second) {
+        const bool has_depth = std::any_of(block.points.begin(), block.points.end(),
+                                           [](const PointRecord& point) { return point.depth.has_value(); });
+        if (has_depth && seen.insert(block.source_file).second) {
             names.push_back(block.source_file);
         }
     }
@@ -266,8 +269,7 @@ void SonarMapWindow::reset_view() {
 void SonarMapWindow::set_full_view() {
     const ValueRange x = axis_view_range(data_->longitude);
     const ValueRange y = axis_view_range(data_->latitude);
-    plot_->xAxis->setRange(x.lower, x.upper);
-    plot_->yAxis->setRange(y.lower, y.upper);
+    plot_->set_view(QCPRange(x.lower, x.upper), QCPRange(y.lower, y.upper));
 }
 
 void SonarMapWindow::save_picture() {
@@ -375,7 +377,7 @@ void SonarMapWindow::build_bottom() {
     addToolBar(bottom_toolbar_);
     bottom_toolbar_->set_available(data_->value_kind == SonarMapValue::depth);
 
-    corrections_ = new DepthCorrectionsPanel(distinct_source_files(*table_), this);
+    corrections_ = new DepthCorrectionsPanel(files_with_depths(*table_), this);
     corrections_dock_ = new QDockWidget(QStringLiteral("Поправки глубины"), this);
     corrections_dock_->setObjectName(QStringLiteral("corrections_dock"));
     corrections_dock_->setFeatures(QDockWidget::NoDockWidgetFeatures);
@@ -544,7 +546,8 @@ void SonarMapWindow::show_bottom(std::uint64_t request, const BottomSettings& se
         bool problem = false;
         set_bottom_status(status_of(*bottom_surface_, result.isobaths, problem), problem);
         isobath_lines_->set_lines(
-            std::make_shared<const std::vector<Isobath>>(std::move(result.isobaths.lines)));
+            std::make_shared<const std::vector<Isobath>>(std::move(result.isobaths.lines)),
+            std::shared_ptr<const DepthGrid>(bottom_surface_, &bottom_surface_->grid));
         isobath_lines_->setVisible(true);
         show_surface(bottom_surface_->status == SurfaceStatus::built);
     }

@@ -33,11 +33,12 @@ class SonarScatter;
 // "температуры" or "глубины": the map's value in the genitive, as in "Карта температуры".
 QString map_value_genitive(SonarMapValue kind);
 
-// One depth or temperature map, in a window of its own: longitude across, latitude up, in unscaled degrees;
-// each point a round marker coloured by its value, a colour bar with its label beside the plot, the title
-// above, a dashed grid. The toolbar returns to the full view and saves the picture (more actions may be
-// added to it); the wheel zooms, dragging pans; the status line names the point nearest to the mouse.
-// The window deletes itself when closed and never keeps the program running.
+// One depth or temperature map, in a window of its own: longitude across, latitude up, in degrees at true
+// scale (a metre east as long as a metre north); each point a round marker coloured by its value, a colour
+// bar with its label beside the plot, the title above, a dashed grid. The toolbar returns to the full view
+// and saves the picture (more actions may be added to it); the wheel zooms, dragging pans; the status line
+// names the point nearest to the mouse. The window deletes itself when closed and never keeps the program
+// running.
 //
 // A depth map also shows the lake bottom on request (the switch "Изобаты" of its second toolbar): the depth
 // surface between the points under them, painted in the map's colours and blank where nobody measured, and
