@@ -3,7 +3,7 @@
 find_package(PkgConfig QUIET)
 
 find_package(EXPAT REQUIRED)
-find_package(ICU REQUIRED COMPONENTS uc)
+find_package(ICU REQUIRED COMPONENTS uc i18n)
 
 find_package(uchardet CONFIG QUIET)
 if(TARGET uchardet::libuchardet)
