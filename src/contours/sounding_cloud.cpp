@@ -264,7 +264,8 @@ bool is_spike(double depth, NeighbourBuckets::Scratch& neighbours) {
     const double off = std::abs(depth - median);
     // The distances matter only to the few points off by more than half the median.
     return median > 0.0 && off > median / 2.0 &&
-           off > median / 2.0 + spike_slope_allowance * std::sqrt(median_of_few(neighbours.squared_distances));
+           off >
+               median / 2.0 + spike_slope_allowance * std::sqrt(median_of_few(neighbours.squared_distances));
 }
 
 } // namespace
