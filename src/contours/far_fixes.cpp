@@ -20,24 +20,27 @@ constexpr std::int64_t cell_reach = 2;
 // some 22,100 cells).
 constexpr std::int64_t cell_shift = 1 << 15;
 
+// A place on the sphere in metres from the Earth's centre. Floats: half a metre at the Earth's radius is
+// nothing next to the company radius, and a million of them take 12 MB.
 struct SpherePoint {
-    double x;
-    double y;
-    double z;
+    float x;
+    float y;
+    float z;
 };
 
 SpherePoint on_sphere(double lon, double lat) {
     const double lambda = lon * std::numbers::pi / 180.0;
     const double phi = lat * std::numbers::pi / 180.0;
-    return {earth_radius_m * std::cos(phi) * std::cos(lambda),
-            earth_radius_m * std::cos(phi) * std::sin(lambda), earth_radius_m * std::sin(phi)};
+    return {static_cast<float>(earth_radius_m * std::cos(phi) * std::cos(lambda)),
+            static_cast<float>(earth_radius_m * std::cos(phi) * std::sin(lambda)),
+            static_cast<float>(earth_radius_m * std::sin(phi))};
 }
 
 // Closer than the company radius; the chord stands for the arc, which it matches to a micrometre at 500 m.
 bool in_company(const SpherePoint& a, const SpherePoint& b) {
-    const double dx = a.x - b.x;
-    const double dy = a.y - b.y;
-    const double dz = a.z - b.z;
+    const double dx = static_cast<double>(a.x) - b.x;
+    const double dy = static_cast<double>(a.y) - b.y;
+    const double dz = static_cast<double>(a.z) - b.z;
     return dx * dx + dy * dy + dz * dz <= far_company_radius_m * far_company_radius_m;
 }
 
@@ -82,17 +85,14 @@ std::unordered_map<std::uint64_t, std::uint32_t> cell_counts(const std::vector<s
     return counts;
 }
 
-struct Member {
-    SpherePoint place;
-    std::size_t index;
-};
-
 } // namespace
 
 std::size_t leave_out_far_points(SoundingCloud& cloud) {
+    std::vector<SpherePoint> places(cloud.size());
     std::vector<std::uint64_t> keys(cloud.size());
     for (std::size_t index = 0; index < cloud.size(); ++index) {
-        keys[index] = key_of(on_sphere(cloud.x[index], cloud.y[index]));
+        places[index] = on_sphere(cloud.x[index], cloud.y[index]);
+        keys[index] = key_of(places[index]);
     }
     const auto counts = cell_counts(keys);
     // Points in a cell of more than far_least_company have their company there; the others are looked at
@@ -110,7 +110,7 @@ std::size_t leave_out_far_points(SoundingCloud& cloud) {
     if (doubtful.empty()) {
         return 0;
     }
-    std::unordered_map<std::uint64_t, std::vector<Member>> members;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> members;
     for (std::size_t index : doubtful) {
         for_cells_around(keys[index], [&](std::uint64_t key) {
             if (counts.contains(key)) {
@@ -118,24 +118,27 @@ std::size_t leave_out_far_points(SoundingCloud& cloud) {
             }
         });
     }
+    std::vector<std::uint32_t>* cell = nullptr;
     for (std::size_t index = 0; index < keys.size(); ++index) {
-        const auto found = members.find(keys[index]);
-        if (found != members.end()) {
-            found->second.push_back({on_sphere(cloud.x[index], cloud.y[index]), index});
+        if (index == 0 || keys[index] != keys[index - 1]) {
+            const auto found = members.find(keys[index]);
+            cell = found == members.end() ? nullptr : &found->second;
+        }
+        if (cell != nullptr) {
+            cell->push_back(static_cast<std::uint32_t>(index));
         }
     }
     std::vector<char> kept(cloud.size(), 1);
     std::size_t far = 0;
     for (std::size_t index : doubtful) {
-        const SpherePoint place = on_sphere(cloud.x[index], cloud.y[index]);
         std::size_t company = 0;
         for_cells_around(keys[index], [&](std::uint64_t key) {
             const auto found = members.find(key);
             if (company >= far_least_company || found == members.end()) {
                 return;
             }
-            for (const Member& other : found->second) {
-                company += other.index != index && in_company(place, other.place) ? 1 : 0;
+            for (std::uint32_t other : found->second) {
+                company += other != index && in_company(places[index], places[other]) ? 1 : 0;
             }
         });
         if (company < far_least_company) {
