@@ -22,10 +22,14 @@ struct BottomMap {
 BottomMap make_bottom_map(std::span<const SoundingFile> files, const BottomSettings& settings,
                           const std::atomic<bool>* cancel = nullptr);
 
-// The status line of a built map: "Изобаты: 12 линий через 1 м; отброшено 3 точек", followed by
-// "; далеко от остальных: 1" when a far point was left out.
+// The status line of a built map: "Изобаты: 12 линий через 1 м; отброшено 3 точки", followed by
+// "; далеко от остальных: 1" when a far point was left out; the nouns take the form their count needs.
 std::string bottom_map_status_text(const BottomMap& map);
 // The same of a surface and isobaths kept apart (the map window keeps the surface while it traces new lines).
 std::string bottom_map_status_text(const BottomSurface& surface, const IsobathSet& isobaths);
+
+// What was left out, to follow the reason when no surface was built: "Отброшено 3 точки. Далеко от
+// остальных: 1." (either part only when there were such points); empty when none were.
+std::string left_out_points_text(const SoundingCounts& counts);
 
 } // namespace orvenil

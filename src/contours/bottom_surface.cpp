@@ -1,6 +1,7 @@
 #include "contours/bottom_surface.h"
 
 #include "contours/contour_messages.h"
+#include "contours/far_fixes.h"
 #include "contours/gdal_support.h"
 #include "contours/local_projection.h"
 #include "contours/point_merging.h"
@@ -129,11 +130,17 @@ LocalProjection centred_projection(SoundingCloud& cloud) {
 BottomSurface surface_from(SoundingCloud& cloud, const BottomSettings& settings, SoundingCounts& counts,
                            const std::atomic<bool>* cancel) {
     const LocalProjection projection = centred_projection(cloud);
-    counts.dropped += drop_spikes(cloud, cancel);
-    if (gdal_support::is_cancelled(cancel)) {
+    const std::size_t judged_points = cloud.size();
+    const JudgedDepths judged = drop_spikes(cloud, settings.largest_gap_m, cancel);
+    if (judged.cancelled || gdal_support::is_cancelled(cancel)) {
         return cancelled(counts);
     }
+    counts.dropped += judged.spikes + judged.lone;
     counts.used = cloud.size();
+    if (cloud.size() < 3 && judged.lone > 0 && judged_points >= 3) {
+        // Points each alone within the gap: every triangle between them would be wider than it.
+        return stopped(SurfaceStatus::all_blank, all_blank_text(settings.largest_gap_m), counts);
+    }
     if (cloud.size() < 3) {
         return stopped(SurfaceStatus::too_few_points, too_few_places_text(cloud.size()), counts);
     }
@@ -182,6 +189,7 @@ BottomSurface build_bottom_surface(std::span<const SoundingFile> files, const Bo
     }
     SoundingCloud cloud = collect_soundings(files, settings, counts.dropped);
     counts.far = leave_out_far_points(cloud);
+    unwrap_longitudes(cloud);
     if (gdal_support::is_cancelled(cancel)) {
         return cancelled(counts);
     }

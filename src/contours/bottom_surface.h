@@ -21,6 +21,7 @@ struct DepthGrid {
     double cell_size_m = 0.0;
     // Outer edges of the grid in degrees (WGS 84): cell (column c, row r) spans longitudes
     // west + c * (east - west) / columns to the next, and latitudes from south likewise; row 0 is the south.
+    // Over the antimeridian the longitudes run on past ±180 (179.9 to 180.1), so that east is east of west.
     double west = 0.0;
     double east = 0.0;
     double south = 0.0;
@@ -41,9 +42,9 @@ struct DepthGrid {
 // How the soundings were used. The counts add up to the number of points that have a depth.
 struct SoundingCounts {
     std::size_t used = 0;    // taken into the surface (before merging)
-    std::size_t dropped = 0; // junk: a depth at or below 0.3 m, an isolated spike, an infinity or a position
-                             // that is no position
-    std::size_t far = 0;     // left out because they lie far from all the rest (a bad fix)
+    std::size_t dropped = 0; // junk: a depth at or below 0.3 m or beyond 11,000 m, an isolated spike, a point
+                             // with no other within the largest gap, an infinity or a position that is none
+    std::size_t far = 0;     // left out because they have no company (a bad fix)
     std::size_t merged = 0;  // places the surface was triangulated over, after merging close points
     double merge_size_m = 0; // side of the square within which points were merged
 };

@@ -1,6 +1,11 @@
 #include "contours/contour_messages.h"
 
 #include "contours/isobaths.h"
+#include "contours/russian_plural.h"
+
+#include <algorithm>
+#include <charconv>
+#include <system_error>
 
 namespace orvenil {
 
@@ -30,8 +35,17 @@ std::string surface_failed_text(const std::string& reason) {
     return "Не удалось построить поверхность дна: " + reason;
 }
 
-std::string too_many_isobaths_text(double interval_m, std::size_t levels) {
-    return "Интервал " + isobath_label(interval_m) + " даёт " + std::to_string(levels) + " изобат, больше " +
+std::string too_many_isobaths_text(double interval_m, double levels) {
+    // Whole numbers are written out up to largest_written_count; beyond, the shortest form ("1e+20").
+    char buffer[64];
+    const auto written =
+        levels < largest_written_count
+            ? std::to_chars(buffer, buffer + sizeof buffer, levels, std::chars_format::fixed, 0)
+            : std::to_chars(buffer, buffer + sizeof buffer, levels);
+    std::string count = written.ec == std::errc{} ? std::string(buffer, written.ptr) : "?";
+    std::replace(count.begin(), count.end(), '.', ',');
+    return "Интервал " + isobath_label(interval_m) + " даёт " + count + " " +
+           russian_form(levels, {"изобату", "изобаты", "изобат", "изобаты"}) + ", больше " +
            std::to_string(max_isobath_levels) + ": возьмите интервал крупнее.";
 }
 

@@ -14,7 +14,9 @@ std::string all_blank_text(double largest_gap_m);
 std::string surface_cancelled_text();
 std::string surface_failed_text(const std::string& reason);
 std::string no_isobaths_text();
-std::string too_many_isobaths_text(double interval_m, std::size_t levels);
+// levels: as many as the interval would give, counted in floating point (a tiny interval gives more than any
+// integer holds).
+std::string too_many_isobaths_text(double interval_m, double levels);
 std::string isobaths_failed_text(const std::string& reason);
 
 } // namespace orvenil

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -78,11 +79,14 @@ void add_field(OGRLayer& layer, const char* name, OGRFieldType type) {
     }
 }
 
+// Longitudes within -180 to 180, as every reader expects them: a line over the antimeridian runs on past
+// ±180 in the map.
 OGRLineString line_string_of(const Isobath& line) {
     OGRLineString string;
     string.setNumPoints(static_cast<int>(line.points.size()));
     for (std::size_t index = 0; index < line.points.size(); ++index) {
-        string.setPoint(static_cast<int>(index), line.points[index].lon, line.points[index].lat);
+        string.setPoint(static_cast<int>(index), std::remainder(line.points[index].lon, 360.0),
+                        line.points[index].lat);
     }
     return string;
 }

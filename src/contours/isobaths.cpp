@@ -13,7 +13,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace orvenil {
 
@@ -28,22 +30,61 @@ double first_multiple_above(double depth, double interval) {
     return std::floor(depth / interval) + 1.0;
 }
 
-std::size_t level_count(double min_depth, double max_depth, double interval) {
+// In floating point: a tiny interval gives more levels than any integer holds.
+double level_count(double min_depth, double max_depth, double interval) {
     const double first = first_multiple_above(min_depth, interval);
     const double last = std::ceil(max_depth / interval) - 1.0;
-    return last < first ? 0 : static_cast<std::size_t>(last - first) + 1;
+    return last < first ? 0.0 : last - first + 1.0;
 }
 
+// The shortest text that reads back as the value; fits the buffer whatever the value.
 std::string number_text(double value) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (result.ec != std::errc{}) {
+        throw std::length_error("number_text: no room for a number");
+    }
     return std::string(buffer, result.ptr);
+}
+
+// Labels keep three decimals from half a millimetre up; beyond this or below that they would read as a
+// row of digits or as 0, so the number takes the shortest form instead ("1e-19", "1e+300").
+constexpr double largest_fixed_label = 1e15;
+constexpr double smallest_fixed_label = 0.0005;
+
+// "0.0004", "1e-19", "1e+300": the shortest digits, in the form printf's %g would choose.
+std::string general_number(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general);
+    if (result.ec != std::errc{}) {
+        throw std::length_error("general_number: no room for a number");
+    }
+    return std::string(buffer, result.ptr);
+}
+
+std::string fixed_label_number(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+    if (result.ec != std::errc{}) {
+        return general_number(value);
+    }
+    std::string text(buffer, result.ptr);
+    while (text.back() == '0') {
+        text.pop_back();
+    }
+    if (text.back() == '.') {
+        text.pop_back();
+    }
+    return text == "-0" ? "0" : text;
 }
 
 std::string fixed_levels_option(const std::vector<double>& levels) {
     std::string option = "FIXED_LEVELS=";
     for (std::size_t index = 0; index < levels.size(); ++index) {
-        option += (index == 0 ? "" : ",") + number_text(levels[index]);
+        if (index > 0) {
+            option += ',';
+        }
+        option += number_text(levels[index]);
     }
     return option;
 }
@@ -130,7 +171,7 @@ bool Isobath::closed() const {
 
 double choose_isobath_interval(double min_depth_m, double max_depth_m) {
     for (double interval : round_intervals) {
-        if (level_count(min_depth_m, max_depth_m, interval) <= most_wanted_levels) {
+        if (level_count(min_depth_m, max_depth_m, interval) <= static_cast<double>(most_wanted_levels)) {
             return interval;
         }
     }
@@ -139,7 +180,11 @@ double choose_isobath_interval(double min_depth_m, double max_depth_m) {
 
 std::vector<double> isobath_levels(double min_depth_m, double max_depth_m, double interval_m) {
     std::vector<double> levels;
-    const std::size_t count = level_count(min_depth_m, max_depth_m, interval_m);
+    const double counted = level_count(min_depth_m, max_depth_m, interval_m);
+    if (!(counted <= static_cast<double>(max_isobath_levels))) {
+        return levels;
+    }
+    const auto count = static_cast<std::size_t>(counted);
     const double first = first_multiple_above(min_depth_m, interval_m);
     levels.reserve(count);
     for (std::size_t index = 0; index < count; ++index) {
@@ -150,18 +195,11 @@ std::vector<double> isobath_levels(double min_depth_m, double max_depth_m, doubl
 }
 
 std::string isobath_label(double depth_m) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, depth_m, std::chars_format::fixed, 3);
-    std::string text(buffer, result.ptr);
-    while (text.back() == '0') {
-        text.pop_back();
-    }
-    if (text.back() == '.') {
-        text.pop_back();
-    }
-    if (text == "-0") {
-        text = "0";
-    }
+    const double size = std::abs(depth_m);
+    std::string text = std::isfinite(depth_m) &&
+                               (size == 0.0 || (size >= smallest_fixed_label && size < largest_fixed_label))
+                           ? fixed_label_number(depth_m)
+                           : general_number(depth_m);
     std::replace(text.begin(), text.end(), '.', ',');
     return text + " м";
 }
@@ -180,8 +218,8 @@ IsobathSet trace_isobaths(const BottomSurface& surface, std::optional<double> in
         set.message = *bottom_settings_problem(asked);
         return set;
     }
-    const std::size_t count = level_count(surface.min_depth_m, surface.max_depth_m, set.interval_m);
-    if (count > max_isobath_levels) {
+    const double count = level_count(surface.min_depth_m, surface.max_depth_m, set.interval_m);
+    if (count > static_cast<double>(max_isobath_levels)) {
         set.message = too_many_isobaths_text(set.interval_m, count);
         return set;
     }

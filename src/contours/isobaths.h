@@ -16,7 +16,8 @@ struct GeoPoint {
     double lat = 0.0;
 };
 
-// One line of equal depth. A closed line ends on its first point again.
+// One line of equal depth. A closed line ends on its first point again. Its longitudes run on past ±180 as
+// the grid's do (see DepthGrid); the exports bring them back within -180 to 180.
 struct Isobath {
     double depth_m = 0.0;
     std::vector<GeoPoint> points;
@@ -36,10 +37,12 @@ struct IsobathSet {
 // for 5.
 double choose_isobath_interval(double min_depth_m, double max_depth_m);
 
-// The levels, multiples of the interval strictly between the two depths, shallow first.
+// The levels, multiples of the interval strictly between the two depths, shallow first; none when they would
+// be more than max_isobath_levels.
 std::vector<double> isobath_levels(double min_depth_m, double max_depth_m, double interval_m);
 
-// "3 м", "2,5 м", "0,25 м": the depth with a decimal comma, at most three decimals, no trailing zeros.
+// "3 м", "2,5 м", "0,25 м": the depth with a decimal comma, at most three decimals, no trailing zeros;
+// values below a millimetre or of 1e15 and more in the shortest form ("1e-19 м", "1e+300 м").
 std::string isobath_label(double depth_m);
 
 // At most this many levels are traced; an interval that would give more traces nothing and says so.

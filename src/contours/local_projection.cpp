@@ -4,6 +4,7 @@
 
 #include <ogr_spatialref.h>
 
+#include <cmath>
 #include <cstddef>
 #include <memory>
 
@@ -44,16 +45,18 @@ TransformHandle make_transform(const OGRSpatialReference& from, const OGRSpatial
 }
 
 // The projection is linear in longitude and latitude, so three points give it whole.
+// The steps go towards the middle of the map, so that no point of the three lies beyond ±180 or ±90.
 LocalProjection::Affine affine_of(OGRCoordinateTransformation& transform, double lon, double lat) {
-    const double step_lat = lat < 89.0 ? 1.0 : -1.0;
-    double x[3] = {lon, lon + 1.0, lon};
+    const double step_lon = lon < 0.0 ? 1.0 : -1.0;
+    const double step_lat = lat < 0.0 ? 1.0 : -1.0;
+    double x[3] = {lon, lon + step_lon, lon};
     double y[3] = {lat, lat, lat + step_lat};
     if (!transform.Transform(3, x, y, nullptr)) {
         gdal_support::QuietErrors::throw_last("OSR: не удалось построить местную проекцию");
     }
     LocalProjection::Affine affine{};
-    affine.xx = x[1] - x[0];
-    affine.yx = y[1] - y[0];
+    affine.xx = (x[1] - x[0]) / step_lon;
+    affine.yx = (y[1] - y[0]) / step_lon;
     affine.xy = (x[2] - x[0]) / step_lat;
     affine.yy = (y[2] - y[0]) / step_lat;
     affine.offset_x = x[0] - affine.xx * lon - affine.xy * lat;
@@ -89,8 +92,14 @@ LocalProjection::LocalProjection(double centre_lon, double centre_lat)
     gdal_support::ensure_registered();
     gdal_support::QuietErrors quiet;
     const OGRSpatialReference wgs84 = wgs84_lon_lat();
-    const OGRSpatialReference local = local_equirectangular(centre_lon, centre_lat);
-    to_metres_ = affine_of(*make_transform(wgs84, local), centre_lon, centre_lat);
+    // OSR takes longitudes within ±180; a centre past the antimeridian (longitudes unwrapped across it) is
+    // taken there, and the turns it was moved by are given back to the map.
+    const double turns = std::round(centre_lon / 360.0);
+    const double osr_lon = centre_lon - 360.0 * turns;
+    const OGRSpatialReference local = local_equirectangular(osr_lon, centre_lat);
+    to_metres_ = affine_of(*make_transform(wgs84, local), osr_lon, centre_lat);
+    to_metres_.offset_x -= to_metres_.xx * 360.0 * turns;
+    to_metres_.offset_y -= to_metres_.yx * 360.0 * turns;
     to_degrees_ = inverse_of(to_metres_);
 }
 

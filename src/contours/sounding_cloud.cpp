@@ -7,19 +7,24 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <numbers>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace orvenil {
 
 namespace {
 
-constexpr double metres_per_degree = 111'320.0;
-constexpr double far_factor = 10.0;
-constexpr double far_minimum_m = 1000.0;
-constexpr double spike_radius_m = 10.0;
 constexpr std::size_t spike_neighbours = 8;
-constexpr std::size_t spike_least_neighbours = 2;
+// A depth may differ from its neighbours' by this much per metre of their distance besides half their median:
+// neighbours 20 m away on a shelving shore are a metre or two deeper, and a point there is no spike for it.
+constexpr double spike_slope_allowance = 0.1;
+// The buckets' side is this many times the side of the square each point has to itself over the extent, so
+// that the 3 x 3 buckets around a point hold its nearest neighbours in most surveys: about 10 m for a million
+// points over a lake 5 km across, 32 m for a hundred thousand, where tracks 20 m apart have points 16 m
+// apart.
+constexpr double bucket_side_per_point_side = 2.0;
+constexpr double least_bucket_side_m = 1.0;
 constexpr std::size_t cancel_check_every = 1 << 15;
 
 bool is_position(double lon, double lat) {
@@ -31,21 +36,19 @@ double level_correction(const BottomSettings& settings, const std::string& sourc
     return found == settings.level_corrections_m.end() ? 0.0 : found->second;
 }
 
-double median_of(std::vector<double>& values) {
-    const std::size_t middle = values.size() / 2;
-    std::nth_element(values.begin(), values.begin() + middle, values.end());
-    const double upper = values[middle];
-    if (values.size() % 2 == 1) {
-        return upper;
-    }
-    const double lower = *std::max_element(values.begin(), values.begin() + middle);
-    return (lower + upper) / 2.0;
+double bucket_side_for(const SoundingCloud& cloud, double largest_gap_m) {
+    const auto [min_x, max_x] = std::minmax_element(cloud.x.begin(), cloud.x.end());
+    const auto [min_y, max_y] = std::minmax_element(cloud.y.begin(), cloud.y.end());
+    const double area = std::max(*max_x - *min_x, 1.0) * std::max(*max_y - *min_y, 1.0);
+    const double side = bucket_side_per_point_side * std::sqrt(area / static_cast<double>(cloud.size()));
+    return std::clamp(side, least_bucket_side_m, std::max(largest_gap_m, least_bucket_side_m));
 }
 
-// The points sorted into square buckets of spike_radius_m, so that a point's neighbours within that radius
-// are in the 3 x 3 buckets around its own. The points are copied in bucket order, so that the buckets of one
-// row of three are one run of consecutive points, and visited bucket by bucket, so that the three runs of
-// neighbours are looked up once per bucket.
+// The points sorted into square buckets, so that a point's neighbours within one side are in the 3 x 3
+// buckets around its own. The points are copied in bucket order, so that the buckets of one row of three are
+// one run of consecutive points, and visited bucket by bucket, so that the three runs of neighbours are
+// looked up once per bucket. The few points whose nearest neighbours lie farther are looked up in wider
+// squares of buckets, up to the largest gap.
 class NeighbourBuckets {
 public:
     struct Run {
@@ -53,18 +56,26 @@ public:
         std::size_t end;
     };
 
-    explicit NeighbourBuckets(const SoundingCloud& cloud) {
+    struct Scratch {
+        std::vector<std::pair<double, double>> candidates; // squared distance, depth
+        std::vector<Run> runs;
+        std::vector<double> depths;
+        std::vector<double> squared_distances;
+    };
+
+    NeighbourBuckets(const SoundingCloud& cloud, double largest_gap_m)
+        : side_(bucket_side_for(cloud, largest_gap_m)), largest_gap_(largest_gap_m) {
         origin_x_ = *std::min_element(cloud.x.begin(), cloud.x.end());
         origin_y_ = *std::min_element(cloud.y.begin(), cloud.y.end());
         columns_ = column_of(*std::max_element(cloud.x.begin(), cloud.x.end())) + 3;
-        const std::uint64_t rows = row_of(*std::max_element(cloud.y.begin(), cloud.y.end())) + 3;
+        rows_ = row_of(*std::max_element(cloud.y.begin(), cloud.y.end())) + 3;
         std::vector<std::uint64_t> point_keys(cloud.size());
         for (std::size_t index = 0; index < cloud.size(); ++index) {
             point_keys[index] = key_of(column_of(cloud.x[index]), row_of(cloud.y[index]));
         }
         const std::vector<std::uint32_t> order =
-            rows * columns_ <= counting_sort_buckets_per_point * cloud.size()
-                ? counted_order(point_keys, rows * columns_)
+            rows_ * columns_ <= counting_sort_buckets_per_point * cloud.size()
+                ? counted_order(point_keys, rows_ * columns_)
                 : sorted_order(point_keys);
         keys_.reserve(order.size());
         x_.reserve(order.size());
@@ -77,6 +88,8 @@ public:
             depth_.push_back(cloud.depth[index]);
         }
         indices_ = order;
+        // Beyond this many buckets the square covers every point.
+        widest_reach_ = std::max(rows_, columns_);
     }
 
     std::size_t size() const { return keys_.size(); }
@@ -106,28 +119,20 @@ public:
     }
 
     // The depths of the nearest neighbours of the point at this position (at most spike_neighbours, within
-    // the radius; of equally near ones the shallower), in no order. Candidates are gathered without
-    // branching on the distance, which no processor can predict here.
-    void nearest_depths(std::size_t position, const std::array<Run, 3>& runs,
-                        std::vector<std::pair<double, double>>& candidates,
-                        std::vector<double>& depths) const {
-        const std::size_t most =
-            (runs[0].end - runs[0].begin) + (runs[1].end - runs[1].begin) + (runs[2].end - runs[2].begin);
-        if (candidates.size() < most) {
-            candidates.resize(most);
-        }
-        const double x = x_[position];
-        const double y = y_[position];
-        std::size_t count = 0;
-        for (const Run& run : runs) {
-            for (std::size_t other = run.begin; other < run.end; ++other) {
-                const double dx = x_[other] - x;
-                const double dy = y_[other] - y;
-                const double squared = dx * dx + dy * dy;
-                candidates[count] = {squared, depth_[other]};
-                count += (squared <= spike_radius_m * spike_radius_m) & (other != position);
+    // the largest gap; of equally near ones the shallower), in no order. runs are its 3 x 3 buckets.
+    void nearest_depths(std::size_t position, std::span<const Run> runs, Scratch& scratch) const {
+        const double near = std::min(side_, largest_gap_);
+        std::size_t count = gather(position, runs, near, scratch);
+        for (std::uint64_t reach = 2; count < spike_neighbours && near < largest_gap_; ++reach) {
+            // Every point outside the square of this reach lies at least reach sides away.
+            const bool whole = static_cast<double>(reach) * side_ >= largest_gap_ || reach > widest_reach_;
+            const double radius = whole ? largest_gap_ : static_cast<double>(reach) * side_;
+            count = gather(position, square_around(keys_[position], reach, scratch.runs), radius, scratch);
+            if (whole) {
+                break;
             }
         }
+        auto& candidates = scratch.candidates;
         if (count > spike_neighbours) {
             // Nearest first, then shallowest; spelt out, as pair's own ordering goes through a three-way
             // comparison of doubles that costs several times as much.
@@ -138,19 +143,65 @@ public:
                              });
             count = spike_neighbours;
         }
-        depths.clear();
+        scratch.depths.clear();
+        scratch.squared_distances.clear();
         for (std::size_t slot = 0; slot < count; ++slot) {
-            depths.push_back(candidates[slot].second);
+            scratch.squared_distances.push_back(candidates[slot].first);
+            scratch.depths.push_back(candidates[slot].second);
         }
     }
 
 private:
+    // Gathers the points of the runs, the point itself left out, and puts those within the radius first;
+    // gives their count. Without branching on the distance, which no processor can predict here.
+    std::size_t gather(std::size_t position, std::span<const Run> runs, double radius,
+                       Scratch& scratch) const {
+        std::size_t most = 0;
+        for (const Run& run : runs) {
+            most += run.end - run.begin;
+        }
+        auto& candidates = scratch.candidates;
+        if (candidates.size() < most) {
+            candidates.resize(most);
+        }
+        const double x = x_[position];
+        const double y = y_[position];
+        const double squared_radius = radius * radius;
+        std::size_t count = 0;
+        for (const Run& run : runs) {
+            for (std::size_t other = run.begin; other < run.end; ++other) {
+                const double dx = x_[other] - x;
+                const double dy = y_[other] - y;
+                const double squared = dx * dx + dy * dy;
+                candidates[count] = {squared, depth_[other]};
+                count += (squared <= squared_radius) & (other != position);
+            }
+        }
+        return count;
+    }
+
+    // The runs of the rows of the square of buckets within reach of the bucket with this key, found by
+    // bisection (the rare points whose 3 x 3 buckets held too few neighbours).
+    std::span<const Run> square_around(std::uint64_t key, std::uint64_t reach, std::vector<Run>& runs) const {
+        const std::uint64_t row = key / columns_;
+        const std::uint64_t column = key % columns_;
+        const std::uint64_t first_column = column > reach ? column - reach : 0;
+        const std::uint64_t last_column = std::min(column + reach, columns_ - 1);
+        runs.clear();
+        for (std::uint64_t other = row > reach ? row - reach : 0; other <= std::min(row + reach, rows_ - 1);
+             ++other) {
+            const auto begin = std::lower_bound(keys_.begin(), keys_.end(), key_of(first_column, other));
+            const auto end = std::upper_bound(begin, keys_.end(), key_of(last_column, other));
+            runs.push_back({static_cast<std::size_t>(begin - keys_.begin()),
+                            static_cast<std::size_t>(end - keys_.begin())});
+        }
+        return runs;
+    }
+
     std::uint64_t column_of(double x) const {
-        return static_cast<std::uint64_t>((x - origin_x_) / spike_radius_m) + 1;
+        return static_cast<std::uint64_t>((x - origin_x_) / side_) + 1;
     }
-    std::uint64_t row_of(double y) const {
-        return static_cast<std::uint64_t>((y - origin_y_) / spike_radius_m) + 1;
-    }
+    std::uint64_t row_of(double y) const { return static_cast<std::uint64_t>((y - origin_y_) / side_) + 1; }
     std::uint64_t key_of(std::uint64_t column, std::uint64_t row) const { return row * columns_ + column; }
 
     // The points' indices by bucket: counted into place when there are not many more buckets than points
@@ -184,9 +235,13 @@ private:
         return order;
     }
 
+    double side_;
+    double largest_gap_;
     double origin_x_ = 0.0;
     double origin_y_ = 0.0;
     std::uint64_t columns_ = 0;
+    std::uint64_t rows_ = 0;
+    std::uint64_t widest_reach_ = 0;
     // In bucket order.
     std::vector<std::uint64_t> keys_;
     std::vector<double> x_;
@@ -195,17 +250,22 @@ private:
     std::vector<std::uint32_t> indices_;
 };
 
-bool is_spike(double depth, std::vector<double>& neighbour_depths) {
-    const std::size_t count = neighbour_depths.size();
-    if (count < spike_least_neighbours) {
-        return false;
-    }
-    // A handful of depths: sorting them is the quickest way to their median.
-    std::sort(neighbour_depths.begin(), neighbour_depths.end());
-    const double median = count % 2 == 1
-                              ? neighbour_depths[count / 2]
-                              : (neighbour_depths[count / 2 - 1] + neighbour_depths[count / 2]) / 2.0;
-    return median > 0.0 && std::abs(depth - median) > median / 2.0;
+// The median of a handful of values: sorting them is the quickest way to it.
+double median_of_few(std::vector<double>& values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t count = values.size();
+    return count % 2 == 1 ? values[count / 2] : (values[count / 2 - 1] + values[count / 2]) / 2.0;
+}
+
+// Farther from the median depth of the neighbours than half of it, and than the bottom could slope away
+// over the neighbours' median distance.
+bool is_spike(double depth, NeighbourBuckets::Scratch& neighbours) {
+    const double median = median_of_few(neighbours.depths);
+    const double off = std::abs(depth - median);
+    // The distances matter only to the few points off by more than half the median.
+    return median > 0.0 && off > median / 2.0 &&
+           off >
+               median / 2.0 + spike_slope_allowance * std::sqrt(median_of_few(neighbours.squared_distances));
 }
 
 } // namespace
@@ -236,7 +296,8 @@ SoundingCloud collect_soundings(std::span<const SoundingFile> files, const Botto
                 continue;
             }
             const double depth = *point.depth;
-            if (!is_position(point.lon, point.lat) || !std::isfinite(depth) || depth <= shallowest_depth_m) {
+            if (!is_position(point.lon, point.lat) || !std::isfinite(depth) || depth <= shallowest_depth_m ||
+                depth > deepest_depth_m) {
                 ++dropped;
                 continue;
             }
@@ -248,63 +309,38 @@ SoundingCloud collect_soundings(std::span<const SoundingFile> files, const Botto
     return cloud;
 }
 
-std::size_t leave_out_far_points(SoundingCloud& cloud) {
-    if (cloud.size() < 2) {
-        return 0;
+JudgedDepths drop_spikes(SoundingCloud& cloud, double largest_gap_m, const std::atomic<bool>* cancel) {
+    JudgedDepths judged;
+    if (cloud.size() == 0) {
+        return judged;
     }
-    std::vector<double> scratch = cloud.x;
-    const double median_lon = median_of(scratch);
-    scratch = cloud.y;
-    const double median_lat = median_of(scratch);
-    const double metres_per_lon_degree = metres_per_degree * std::cos(median_lat * std::numbers::pi / 180.0);
-    std::vector<double> distances(cloud.size());
-    for (std::size_t index = 0; index < cloud.size(); ++index) {
-        distances[index] = std::hypot((cloud.x[index] - median_lon) * metres_per_lon_degree,
-                                      (cloud.y[index] - median_lat) * metres_per_degree);
-    }
-    scratch = distances;
-    const double limit = std::max(far_factor * median_of(scratch), far_minimum_m);
-    std::vector<char> near(cloud.size());
-    std::size_t far = 0;
-    for (std::size_t index = 0; index < cloud.size(); ++index) {
-        near[index] = distances[index] <= limit;
-        far += near[index] ? 0 : 1;
-    }
-    if (far > 0) {
-        cloud.keep(near);
-    }
-    return far;
-}
-
-std::size_t drop_spikes(SoundingCloud& cloud, const std::atomic<bool>* cancel) {
-    if (cloud.size() < spike_least_neighbours + 1) {
-        return 0;
-    }
-    const NeighbourBuckets buckets(cloud);
+    const NeighbourBuckets buckets(cloud, largest_gap_m);
     std::vector<char> kept(cloud.size(), 1);
-    std::vector<std::pair<double, double>> candidates;
-    std::vector<double> depths;
-    std::size_t spikes = 0;
+    NeighbourBuckets::Scratch scratch;
     std::array<std::size_t, 3> cursors{};
     for (std::size_t bucket = 0; bucket < buckets.size();) {
         const auto runs = buckets.around(buckets.key(bucket), cursors);
         std::size_t position = bucket;
         for (; position < buckets.size() && buckets.key(position) == buckets.key(bucket); ++position) {
             if ((position + 1) % cancel_check_every == 0 && gdal_support::is_cancelled(cancel)) {
-                return 0;
+                judged.cancelled = true;
+                return judged;
             }
-            buckets.nearest_depths(position, runs, candidates, depths);
-            if (is_spike(buckets.depth(position), depths)) {
+            buckets.nearest_depths(position, runs, scratch);
+            if (scratch.depths.empty()) {
                 kept[buckets.index(position)] = 0;
-                ++spikes;
+                ++judged.lone;
+            } else if (is_spike(buckets.depth(position), scratch)) {
+                kept[buckets.index(position)] = 0;
+                ++judged.spikes;
             }
         }
         bucket = position;
     }
-    if (spikes > 0) {
+    if (judged.spikes + judged.lone > 0) {
         cloud.keep(kept);
     }
-    return spikes;
+    return judged;
 }
 
 } // namespace orvenil

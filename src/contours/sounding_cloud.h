@@ -25,22 +25,26 @@ struct SoundingCloud {
 // Depths at or below this (raw, as the file gives them) mean the bottom was lost or the transducer was out of
 // the water.
 inline constexpr double shallowest_depth_m = 0.3;
+// No water on Earth is deeper than this (the Challenger Deep is some 10,935 m): a depth beyond it is junk.
+inline constexpr double deepest_depth_m = 11'000.0;
 
 // Every point with a depth, the transducer offset and its file's level correction added. A depth that is not
-// a number counts as none and is skipped; a point with an infinity, a position beyond ±90/±180 or a depth at
-// or below shallowest_depth_m is junk: left out and counted in dropped.
+// a number counts as none and is skipped; a point with an infinity, a position beyond ±90/±180 or a raw
+// depth at or below shallowest_depth_m or beyond deepest_depth_m is junk: left out and counted in dropped.
 SoundingCloud collect_soundings(std::span<const SoundingFile> files, const BottomSettings& settings,
                                 std::size_t& dropped);
 
-// Leaves out (and counts) the points farther from the median position than ten times the median distance from
-// it, and at least 1 km: a bad fix thousands of kilometres away must not stretch the grid. Positions in
-// degrees.
-std::size_t leave_out_far_points(SoundingCloud& cloud);
+// What judging the depths left out.
+struct JudgedDepths {
+    std::size_t spikes = 0; // a depth far from those around it
+    std::size_t lone = 0;   // no other point within the largest gap: it can make no triangle of its own
+    bool cancelled = false;
+};
 
-// Leaves out (and counts) isolated spikes: a depth that differs from the median depth of its nearest
-// neighbours (up to 8, within 10 m) by more than half that median. A point with fewer than two such
-// neighbours is kept: there is nothing to judge it by. Positions in metres. Returns nothing useful when
-// cancelled.
-std::size_t drop_spikes(SoundingCloud& cloud, const std::atomic<bool>* cancel);
+// Judges every point against the median depth of its nearest neighbours (up to 8, at any distance within the
+// largest gap) and leaves out (and counts) the spikes, whose depth differs from that median by more than half
+// of it, and the lone points, which have no neighbour within the gap. Spikes are judged against all points at
+// once, so that two neighbouring spikes do not clear each other. Positions in metres.
+JudgedDepths drop_spikes(SoundingCloud& cloud, double largest_gap_m, const std::atomic<bool>* cancel);
 
 } // namespace orvenil

@@ -8,6 +8,10 @@ namespace {
 
 constexpr std::size_t largest_grid_side = 2000;
 
+bool is_depth_correction(double value) {
+    return std::abs(value) <= largest_depth_correction_m;
+}
+
 bool positive(double value) {
     return std::isfinite(value) && value > 0.0;
 }
@@ -24,9 +28,15 @@ std::optional<std::string> bottom_settings_problem(const BottomSettings& setting
     if (!std::isfinite(settings.transducer_offset_m)) {
         return "Смещение датчика должно быть числом.";
     }
+    if (!is_depth_correction(settings.transducer_offset_m)) {
+        return "Смещение датчика должно быть от -100 до 100 м.";
+    }
     for (const auto& [file, correction] : settings.level_corrections_m) {
         if (!std::isfinite(correction)) {
             return "Поправка уровня для «" + file + "» должна быть числом.";
+        }
+        if (!is_depth_correction(correction)) {
+            return "Поправка уровня для «" + file + "» должна быть от -100 до 100 м.";
         }
     }
     if (!std::isfinite(settings.cell_size_m) || settings.cell_size_m < 0.0 || settings.cells_across == 0 ||

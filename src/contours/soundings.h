@@ -45,7 +45,12 @@ struct BottomSettings {
     std::size_t max_surface_points = 30'000;
 };
 
-// The settings' own faults, as the Russian text to show, or nothing when they are usable.
+// No transducer sits deeper, and no water level differs more between two logs of one lake: a correction
+// beyond it is a typing error, and one of 1e300 would swamp every depth.
+inline constexpr double largest_depth_correction_m = 100.0;
+
+// The settings' own faults, as the Russian text to show, or nothing when they are usable: among them a
+// transducer offset or level correction beyond ±largest_depth_correction_m.
 std::optional<std::string> bottom_settings_problem(const BottomSettings& settings);
 
 } // namespace orvenil

@@ -1,5 +1,8 @@
 #include "contours/bottom_map.h"
 #include "contours/bowl_lake.h"
+#include "contours/contour_messages.h"
+#include "contours/far_fixes.h"
+#include "contours/russian_plural.h"
 #include "contours/sounding_cloud.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -242,7 +246,7 @@ TEST(SpikeTest, AnIsolatedSpikeIsFoundInDenseAndSpreadSoundings) {
         const std::size_t count = cloud->size();
         cloud->depth[12] = 15.0;
 
-        EXPECT_EQ(drop_spikes(*cloud, nullptr), 1u);
+        EXPECT_EQ(drop_spikes(*cloud, 50.0, nullptr).spikes, 1u);
         EXPECT_EQ(cloud->size(), count - 1);
         EXPECT_EQ(std::count(cloud->depth.begin(), cloud->depth.end(), 15.0), 0);
     }
@@ -316,7 +320,7 @@ TEST(BottomMapTest, BadPointsStillGiveTheTrueBottom) {
     EXPECT_EQ(map.surface.counts.dropped, 3u);
     EXPECT_LE(map.surface.grid.columns, 602u);
     EXPECT_EQ(bottom_map_status_text(map), "Изобаты: " + std::to_string(map.isobaths.lines.size()) +
-                                               " линий через 1 м; отброшено 3 точек; далеко от остальных: 1");
+                                               " линий через 1 м; отброшено 3 точки; далеко от остальных: 1");
 }
 
 TEST(BottomMapTest, ALoneCurvedTrackIsNeverBridged) {
@@ -425,6 +429,8 @@ TEST(BottomMapTest, SettingsThatMakeNoSenseAreRefused) {
         with([](BottomSettings& s) { s.largest_gap_m = std::nan(""); }),
         with([](BottomSettings& s) { s.transducer_offset_m = infinity; }),
         with([](BottomSettings& s) { s.level_corrections_m["a.gpx"] = infinity; }),
+        with([](BottomSettings& s) { s.transducer_offset_m = 100.5; }),
+        with([](BottomSettings& s) { s.level_corrections_m["a.gpx"] = -101.0; }),
         with([](BottomSettings& s) { s.max_grid_side = 5000; }),
     };
     for (const BottomSettings& settings : cases) {
@@ -469,6 +475,192 @@ TEST(IsobathLevelsTest, LabelsUseADecimalComma) {
     EXPECT_EQ(isobath_label(3 * 0.3), "0,9 м");
     EXPECT_EQ(isobath_label(10.0), "10 м");
     EXPECT_EQ(isobath_label(-0.0), "0 м");
+}
+
+// The lines of a map as their depths, one entry per line, shallow first: what a stray point must not change.
+std::vector<double> line_depths(const BottomMap& map) {
+    std::vector<double> depths;
+    for (const Isobath& line : map.isobaths.lines) {
+        depths.push_back(line.depth_m);
+    }
+    return depths;
+}
+
+std::size_t closed_lines_at(const IsobathSet& set, double depth) {
+    const auto lines = lines_at(set, depth);
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [](const Isobath* line) { return line->closed(); }));
+}
+
+// A real survey is kept however far it lies from another; a fix with no company is left out and counted.
+TEST(FarFixTest, OnlyPointsWithoutCompanyAreLeftOut) {
+    const BowlLake lake;
+    BowlLake north;
+    north.radius_m = 450.0; // fewer points than the first lake: the median of all lies in the first
+    north.frame.centre_lat = lake.frame.lat_of(8000.0);
+    BowlLake over_antimeridian;
+    over_antimeridian.frame.centre_lon = 180.0;
+    auto across = over_antimeridian.points();
+    for (PointRecord& point : across) {
+        point.lon = std::remainder(point.lon, 360.0);
+    }
+    auto two = lake.points();
+    const auto second = north.points();
+    two.insert(two.end(), second.begin(), second.end());
+    auto bad_fix = lake.points();
+    // Some 5,000 km away, on the equator.
+    bad_fix.insert(bad_fix.begin() + 500,
+                   PointRecord::read("fix", 0.0, -5.0, 5.0, std::nullopt, PointKind::trkpt));
+
+    const struct {
+        const char* name;
+        const BowlLake& lake;
+        std::vector<PointRecord> points;
+        std::size_t far;
+        std::size_t rings_at_5_m;
+    } cases[] = {
+        {"one survey", lake, lake.points(), 0, 1},
+        {"two surveys 8 km apart", lake, two, 0, 2},
+        {"a survey across longitude 180", over_antimeridian, across, 0, 1},
+        {"one fix 5,000 km away", lake, bad_fix, 1, 1},
+    };
+    BottomSettings settings = settings_with_cell(4.0);
+    settings.interval_m = 1.0;
+    for (const auto& survey : cases) {
+        SCOPED_TRACE(survey.name);
+        const BottomMap map = make_bottom_map(one_file(survey.points), settings);
+
+        ASSERT_EQ(map.surface.status, SurfaceStatus::built) << map.surface.message;
+        EXPECT_EQ(map.surface.counts.far, survey.far);
+        EXPECT_EQ(map.surface.counts.used, survey.points.size() - survey.far);
+        EXPECT_EQ(closed_lines_at(map.isobaths, 5.0), survey.rings_at_5_m);
+        // The ring of the lake it was built for lies where it should, whole.
+        const auto five = lines_at(map.isobaths, 5.0);
+        const double nearest = std::transform_reduce(
+            five.begin(), five.end(), infinity, [](double a, double b) { return std::min(a, b); },
+            [&](const Isobath* line) {
+                return farthest_from_circle(*line, survey.lake.radius_of_depth(5.0), survey.lake.frame);
+            });
+        EXPECT_LE(nearest, 4.0);
+    }
+}
+
+// One bad depth next to a lake leaves the isobaths as they are without it, and is counted (a depth that is
+// not a number counts as no depth at all).
+TEST(SpikeTest, ASingleBadDepthChangesNoLine) {
+    const BowlLake lake;
+    const auto points = lake.points();
+    // The northernmost track runs at 590 m; the point lies 30 m beyond it.
+    const auto off_track = [&](double depth, double off_m = 30.0) {
+        return PointRecord::read("bad", lake.frame.lat_of(590.0 + off_m), lake.frame.lon_of(0.0), depth,
+                                 std::nullopt, PointKind::trkpt);
+    };
+    const std::size_t in_track = points.size() / 2;
+    auto without_one = points;
+    without_one.erase(without_one.begin() + static_cast<std::ptrdiff_t>(in_track));
+    auto zero_in_track = points;
+    zero_in_track[in_track].depth = 0.0;
+    const auto with = [&](PointRecord point) {
+        auto added = points;
+        added.push_back(point);
+        return added;
+    };
+    const BottomMap lake_map = make_bottom_map(one_file(points), settings_with_cell(4.0));
+    const BottomMap lake_without_one = make_bottom_map(one_file(without_one), settings_with_cell(4.0));
+    const struct {
+        const char* name;
+        std::vector<PointRecord> points;
+        const BottomMap& clean;
+        std::size_t dropped;
+    } cases[] = {
+        {"9999 m", with(off_track(9999.0)), lake_map, 1},
+        {"9999 m alone, 200 m off", with(off_track(9999.0, 200.0)), lake_map, 1},
+        {"1e25 m", with(off_track(1e25)), lake_map, 1},
+        {"1e300 m", with(off_track(1e300)), lake_map, 1},
+        {"-5 m", with(off_track(-5.0)), lake_map, 1},
+        {"not a number", with(off_track(std::nan(""))), lake_map, 0},
+        {"0 m inside a track", zero_in_track, lake_without_one, 1},
+    };
+    for (const auto& bad : cases) {
+        SCOPED_TRACE(bad.name);
+        const BottomMap map = make_bottom_map(one_file(bad.points), settings_with_cell(4.0));
+
+        ASSERT_EQ(map.surface.status, SurfaceStatus::built) << map.surface.message;
+        EXPECT_EQ(map.isobaths.interval_m, 1.0);
+        EXPECT_EQ(line_depths(map), line_depths(bad.clean));
+        EXPECT_EQ(map.surface.counts.dropped, bad.dropped);
+        EXPECT_EQ(map.surface.max_depth_m, bad.clean.surface.max_depth_m);
+    }
+}
+
+TEST(IsobathLevelsTest, TooManyLevelsAreCountedBeforeAnyIntegerHoldsThem) {
+    BottomSurface surface;
+    surface.status = SurfaceStatus::built;
+    surface.min_depth_m = 0.5;
+    surface.max_depth_m = 2e300;
+    const IsobathSet huge_range = trace_isobaths(surface, 1.0);
+    surface.max_depth_m = 10.5;
+    const IsobathSet tiny_interval = trace_isobaths(surface, 1e-19);
+
+    for (const IsobathSet* set : {&huge_range, &tiny_interval}) {
+        EXPECT_TRUE(set->lines.empty());
+        EXPECT_NE(set->message.find("возьмите интервал крупнее"), std::string::npos) << set->message;
+    }
+    EXPECT_EQ(tiny_interval.message.rfind("Интервал 1e-19 м даёт 1e+20 изобат, больше 1000", 0), 0u)
+        << tiny_interval.message;
+    EXPECT_TRUE(isobath_levels(0.5, 2e300, 1.0).empty());
+}
+
+TEST(IsobathLevelsTest, LabelsOfAnySizeAreWholeNumbers) {
+    const struct {
+        double depth;
+        const char* label;
+    } cases[] = {
+        {1e300, "1e+300 м"}, {-1.7976931348623157e308, "-1,7976931348623157e+308 м"},
+        {1e15, "1e+15 м"},   {123456789.25, "123456789,25 м"},
+        {1e-19, "1e-19 м"},  {0.0004, "0,0004 м"},
+        {0.0005, "0,001 м"}, {std::numeric_limits<double>::quiet_NaN(), "nan м"},
+        {infinity, "inf м"},
+    };
+    for (const auto& value : cases) {
+        EXPECT_EQ(isobath_label(value.depth), value.label) << value.depth;
+    }
+    EXPECT_EQ(flat_bottom_text(1e300), "Все глубины одинаковы (1e+300 м): изобат нет.");
+}
+
+TEST(RussianFormsTest, CountsTakeTheFormTheirNumberNeeds) {
+    const struct {
+        std::size_t count;
+        const char* lines;
+        const char* status;
+        const char* left_out;
+        const char* too_many;
+    } cases[] = {
+        {1, "1 линия", "Изобаты: 1 линия через 1 м; отброшена 1 точка", "Отброшена 1 точка.", "1001 изобату"},
+        {3, "3 линии", "Изобаты: 3 линии через 1 м; отброшено 3 точки", "Отброшено 3 точки.", "1003 изобаты"},
+        {11, "11 линий", "Изобаты: 11 линий через 1 м; отброшено 11 точек", "Отброшено 11 точек.",
+         "1011 изобат"},
+        {21, "21 линия", "Изобаты: 21 линия через 1 м; отброшена 21 точка", "Отброшена 21 точка.",
+         "1021 изобату"},
+        {0, "0 линий", "Изобаты: 0 линий через 1 м; отброшено 0 точек", "", "1000 изобат"},
+    };
+    for (const auto& form : cases) {
+        SCOPED_TRACE(form.count);
+        BottomSurface surface;
+        surface.counts.dropped = form.count;
+        IsobathSet isobaths;
+        isobaths.interval_m = 1.0;
+        isobaths.lines.resize(form.count);
+
+        EXPECT_EQ(russian_count(form.count, {"линия", "линии", "линий", "линии"}), form.lines);
+        EXPECT_EQ(bottom_map_status_text(surface, isobaths), form.status);
+        EXPECT_EQ(left_out_points_text(surface.counts), form.left_out);
+        EXPECT_NE(too_many_isobaths_text(0.01, 1000.0 + form.count).find(form.too_many), std::string::npos);
+    }
+    SoundingCounts both;
+    both.dropped = 2;
+    both.far = 5;
+    EXPECT_EQ(left_out_points_text(both), "Отброшено 2 точки. Далеко от остальных: 5.");
 }
 
 } // namespace

@@ -25,7 +25,10 @@ struct LakeFrame {
     }
     double lon_of(double x) const { return centre_lon + x / metres_per_lon_degree(); }
     double lat_of(double y) const { return centre_lat + y / metres_per_lat_degree(); }
-    double x_of(double lon) const { return (lon - centre_lon) * metres_per_lon_degree(); }
+    // Across the antimeridian too: -179.99 lies just east of a centre at 180.
+    double x_of(double lon) const {
+        return std::remainder(lon - centre_lon, 360.0) * metres_per_lon_degree();
+    }
     double y_of(double lat) const { return (lat - centre_lat) * metres_per_lat_degree(); }
     double distance_from_centre(double lon, double lat) const { return std::hypot(x_of(lon), y_of(lat)); }
 };

@@ -137,5 +137,24 @@ TEST_F(IsobathExportTest, AFailedExportLeavesTheTargetAsItWas) {
     EXPECT_EQ(left, std::vector<fs::path>{"old.gpx"});
 }
 
+// A ring over the antimeridian runs on past 180 in the map; the file has it within -180 to 180.
+TEST_F(IsobathExportTest, LongitudesPast180AreWrittenWithinTheRange) {
+    const std::vector<Isobath> ring = {
+        {2.0, {{179.99, 56.0}, {180.01, 56.0}, {180.01, 56.01}, {179.99, 56.01}, {179.99, 56.0}}}};
+    const fs::path path = dir_ / "ring.gpx";
+
+    write_isobaths(ring, path);
+
+    std::vector<double> longitudes;
+    for (const PointRecord& point : UniversalGPXParser::parse_gpx_file(path)) {
+        longitudes.push_back(point.lon);
+    }
+    ASSERT_EQ(longitudes.size(), 5u);
+    const double expected[] = {179.99, -179.99, -179.99, 179.99, 179.99};
+    for (std::size_t index = 0; index < longitudes.size(); ++index) {
+        EXPECT_NEAR(longitudes[index], expected[index], 1e-9) << index;
+    }
+}
+
 } // namespace
 } // namespace orvenil

@@ -398,7 +398,7 @@ TEST_F(BottomWindowTest, TheStatusTellsWhatWasLeftOutOrWhyThereIsNoBottom) {
         bool built;
     };
     const Case cases[] = {
-        {"junk and a far fix", with_junk, "; отброшено 1 точек; далеко от остальных: 1", true},
+        {"junk and a far fix", with_junk, "; отброшена 1 точка; далеко от остальных: 1", true},
         {"two places", {point(0, 0, 3), point(40, 0, 4), point(40, 0, 5)}, too_few_places_text(2), false},
         {"one line",
          {point(0, 0, 3), point(20, 20, 4), point(40, 40, 5), point(60, 60, 6)},

@@ -150,14 +150,8 @@ std::vector<std::string> files_with_depths(const SonarTable& table) {
 QString status_of(const BottomSurface& surface, const IsobathSet& isobaths, bool& problem) {
     problem = true;
     if (surface.status != SurfaceStatus::built) {
-        std::string text = surface.message;
-        if (surface.counts.dropped > 0) {
-            text += " Отброшено " + std::to_string(surface.counts.dropped) + " точек.";
-        }
-        if (surface.counts.far > 0) {
-            text += " Далеко от остальных: " + std::to_string(surface.counts.far) + ".";
-        }
-        return QString::fromStdString(text);
+        const std::string left_out = left_out_points_text(surface.counts);
+        return QString::fromStdString(left_out.empty() ? surface.message : surface.message + " " + left_out);
     }
     if (!isobaths.message.empty()) {
         return QString::fromStdString(isobaths.message);
