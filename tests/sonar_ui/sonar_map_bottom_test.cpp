@@ -165,6 +165,8 @@ TEST_F(BottomWindowTest, SwitchingOnShowsTheSurfaceUnderSmallerPointsAndLabelled
     ASSERT_EQ(map.bottom_surface()->status, SurfaceStatus::built) << map.bottom_surface()->message;
     EXPECT_GT(map.bottom_surface()->largest_gap_m, 20.0);
     EXPECT_LT(map.bottom_surface()->largest_gap_m, 100.0) << "narrower than the band nobody crossed";
+    EXPECT_TRUE(map.bottom_toolbar()->gap_box()->toolTip().endsWith(
+        QStringLiteral("Авто для этой съёмки: %1 м").arg(std::lround(map.bottom_surface()->largest_gap_m))));
     EXPECT_EQ(status(), QStringLiteral("Изобаты: %1 линий через 1 м; отброшено 0 точек").arg(lines().size()));
     EXPECT_TRUE(map.bottom_toolbar()->save_action()->isEnabled());
     EXPECT_TRUE(map.corrections_dock()->isVisible());

@@ -17,6 +17,11 @@ constexpr int largest_gap_limit_m = 100'000;
 constexpr int gap_step_m = 10;
 constexpr int label_margin = 6;
 
+QString gap_tooltip() {
+    return QStringLiteral("Между точками дальше друг от друга поверхность не строится "
+                          "(авто: в 2,5 раза дальше, чем обычно лежат соседние галсы)");
+}
+
 QLabel* control_label(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setContentsMargins(2 * label_margin, 0, label_margin, 0);
@@ -55,8 +60,7 @@ BottomToolBar::BottomToolBar(QWidget* parent) : QToolBar(QStringLiteral("Изо�
     gap_->setSuffix(QStringLiteral(" м"));
     // A value is taken when typing ends, not at every digit on the way to it.
     gap_->setKeyboardTracking(false);
-    gap_->setToolTip(QStringLiteral("Между точками дальше друг от друга поверхность не строится "
-                                    "(авто: в 2,5 раза дальше, чем обычно лежат соседние галсы)"));
+    gap_->setToolTip(gap_tooltip());
     controls_ << addWidget(control_label(QStringLiteral("Наибольший разрыв:"), this)) << addWidget(gap_);
 
     addSeparator();
@@ -86,6 +90,12 @@ std::optional<double> BottomToolBar::interval_m() const {
 
 std::optional<double> BottomToolBar::largest_gap_m() const {
     return gap_->value() == auto_gap_value ? std::nullopt : std::optional<double>(gap_->value());
+}
+
+void BottomToolBar::show_used_gap(double metres) {
+    gap_->setToolTip(
+        largest_gap_m() ? gap_tooltip()
+                        : gap_tooltip() + QStringLiteral("\nАвто для этой съёмки: %1 м").arg(qRound(metres)));
 }
 
 void BottomToolBar::set_available(bool available) {

@@ -32,6 +32,9 @@ public:
     // The largest gap in metres, or none for the survey's own ("авто", the spin box's minimum).
     std::optional<double> largest_gap_m() const;
 
+    // Tells in the gap's tooltip which gap "авто" came to for the bottom shown.
+    void show_used_gap(double metres);
+
     // Whether the bottom can be drawn at all (a depth map); otherwise the switch is off and disabled.
     void set_available(bool available);
 

@@ -543,6 +543,7 @@ void SonarMapWindow::show_bottom(std::uint64_t request, const BottomSettings& se
         }
         bool problem = false;
         set_bottom_status(status_of(*bottom_surface_, result.isobaths, problem), problem);
+        bottom_toolbar_->show_used_gap(bottom_surface_->largest_gap_m);
         isobath_lines_->set_lines(
             std::make_shared<const std::vector<Isobath>>(std::move(result.isobaths.lines)));
         isobath_lines_->setVisible(true);
