@@ -1,9 +1,14 @@
 // Times of the lake-bottom surface and its isobaths for a generated lake sounded along boat tracks, at the
 // sizes the map window must handle: prints "contours N points: surface S ms, lines L ms" for each, the best
 // of three runs (wall clock), with the best processor time (user + system, all threads) and the machine's
-// load beside it.
+// load beside it. Then how the isobaths draw known bottoms (the tracked lake, the same with a flat noisy
+// floor, the generated files' wandering lake and a narrow river): their error, the share of true crossings
+// drawn, the share of line length nobody measured near, line on land and short closed lines; and the share
+// of the generated 10 MB lake that the survey's own largest gap paints.
 
 #include "contours/bottom_map.h"
+#include "isobath_quality.h"
+#include "sonar_gpx_generation.h"
 
 #include <algorithm>
 #include <chrono>
@@ -58,9 +63,18 @@ double bottom_depth(double x, double y) {
     return bowl * ridges + hole;
 }
 
+// A lake as deep at the shore, whose middle is a wide floor between 12 and 15 m: the kind of flat ground on
+// which the sounder's noise draws rings.
+double flat_floor_depth(double x, double y) {
+    const double floor = 13.5 + 1.5 * std::sin(x / 400.0) * std::cos(y / 500.0);
+    const double r = std::min(std::hypot(x, y) / lake_radius_m, 1.0);
+    return std::min(0.5 + 29.5 * (1.0 - r * r), floor);
+}
+
 // East-west tracks across the whole lake, points spaced so that there are about `count` of them, each fix
-// jittered by up to half a metre and each depth by up to 5 cm.
-std::vector<PointRecord> sounded_lake(std::size_t count) {
+// jittered by up to half a metre and each depth by up to `noise_m` (5 cm unless said).
+std::vector<PointRecord> sounded_lake(std::size_t count, double (*depth_at)(double, double) = bottom_depth,
+                                      double noise_m = 0.05) {
     const double track_length = std::numbers::pi * lake_radius_m * lake_radius_m / track_spacing_m;
     const double point_spacing = track_length / static_cast<double>(count);
     SplitMix64 random(0x1a4e'b077'0);
@@ -71,7 +85,7 @@ std::vector<PointRecord> sounded_lake(std::size_t count) {
         for (double x = -half; x <= half; x += point_spacing) {
             const double px = x + 0.5 * random.symmetric();
             const double py = y + 0.5 * random.symmetric();
-            const double depth = bottom_depth(px, py) + 0.05 * random.symmetric();
+            const double depth = depth_at(px, py) + noise_m * random.symmetric();
             points.push_back(PointRecord::read("trkpt", centre_lat + py / metres_per_degree,
                                                centre_lon + px / metres_per_lon_degree(), depth, std::nullopt,
                                                PointKind::trkpt));
@@ -194,6 +208,138 @@ void measure(std::size_t count, const BottomSettings& settings, int runs) {
                 accuracy.root_mean_square_m, accuracy.largest_m, accuracy.blank, accuracy.cells);
 }
 
+// The figures of how the isobaths draw a known bottom, on one line.
+void print_quality(const char* name, const BottomMap& map, const IsobathQuality& quality) {
+    std::printf(
+        "    %s: %zu lines every %s (largest gap %.0f m%s, grid %zu x %zu of %.1f m): isobaths off by %.3f m "
+        "root mean square; %.1f %% of %zu true crossings drawn (within %.0f m); %.1f %% of the length "
+        "farther than %.0f m from a sounding; %.0f m on land; %zu closed lines shorter than %.0f m\n",
+        name, quality.lines, isobath_label(map.isobaths.interval_m).c_str(), map.surface.largest_gap_m,
+        map.surface.status == SurfaceStatus::built ? "" : ", no surface", map.surface.grid.columns,
+        map.surface.grid.rows, map.surface.grid.cell_size_m, quality.root_mean_square_m,
+        100.0 * quality.crossings_drawn_share, quality.true_crossings, crossing_tolerance_m,
+        100.0 * quality.unmeasured_length_share, unmeasured_beyond_m, quality.on_land_m, quality.short_rings,
+        short_ring_m);
+}
+
+std::vector<PointRecord> records_of(const std::vector<SonarFix>& fixes) {
+    std::vector<PointRecord> points;
+    points.reserve(fixes.size());
+    for (const SonarFix& fix : fixes) {
+        points.push_back(
+            PointRecord::read("trkpt", fix.lat, fix.lon, fix.depth, std::nullopt, PointKind::trkpt));
+    }
+    return points;
+}
+
+std::vector<MetricPoint> places_of(const std::vector<PointRecord>& points, const ToMetres& to_metres) {
+    std::vector<MetricPoint> places;
+    places.reserve(points.size());
+    for (const PointRecord& point : points) {
+        places.push_back(to_metres({point.lon, point.lat}));
+    }
+    return places;
+}
+
+// North-south transects every 50 m across the tracked lake, within 95 % of its radius.
+std::vector<Transect> lake_transects(double radius) {
+    std::vector<Transect> transects;
+    for (double x = -0.95 * radius; x <= 0.95 * radius; x += 50.0) {
+        const double half = std::sqrt(0.95 * 0.95 * radius * radius - x * x);
+        transects.push_back({{x, -half}, {x, half}});
+    }
+    return transects;
+}
+
+// A lake sounded along tracks as for the timings, 100,000 points at a 1 m interval, with the program's
+// defaults but the window's grid.
+void measure_tracked_lake_quality(const char* name, BottomSettings settings,
+                                  double (*depth_at)(double, double), double noise_m) {
+    const std::vector<PointRecord> points = sounded_lake(100'000, depth_at, noise_m);
+    settings.interval_m = 1.0;
+    const BottomMap map = make_bottom_map(std::vector<SoundingFile>{{"lake.gpx", points}}, settings);
+    const ToMetres to_metres = [](const GeoPoint& point) {
+        return MetricPoint{(point.lon - centre_lon) * metres_per_lon_degree(),
+                           (point.lat - centre_lat) * metres_per_degree};
+    };
+    const TrueDepth truth = [depth_at](double x, double y) {
+        return std::hypot(x, y) <= lake_radius_m ? depth_at(x, y) : std::nan("");
+    };
+    print_quality(name, map,
+                  isobath_quality(map.isobaths, to_metres, truth, lake_transects(lake_radius_m),
+                                  places_of(points, to_metres)));
+}
+
+const ToMetres generated_to_metres = [](const GeoPoint& point) {
+    return MetricPoint{GeneratedFrame::x_of(point.lon), GeneratedFrame::y_of(point.lat)};
+};
+
+// The lake of the generated sonar files: a wandering boat, 100,000 fixes, at a 1 m interval.
+void measure_wandering_lake_quality(const BottomSettings& window_settings) {
+    const std::vector<PointRecord> points = records_of(generate_lake_track(100'000));
+    BottomSettings settings = window_settings;
+    settings.interval_m = 1.0;
+    const BottomMap map = make_bottom_map(std::vector<SoundingFile>{{"lake.gpx", points}}, settings);
+    const TrueDepth truth = [](double x, double y) {
+        return std::hypot(x, y) <= generated_lake_radius_m ? lake_bottom_depth(x, y) : std::nan("");
+    };
+    print_quality("wandering lake, 100000 fixes, 1 m", map,
+                  isobath_quality(map.isobaths, generated_to_metres, truth,
+                                  lake_transects(generated_lake_radius_m * 0.93),
+                                  places_of(points, generated_to_metres)));
+}
+
+// The river: transects across it every 20 m, reaching 10 m onto land on either side.
+void measure_river_quality() {
+    const std::vector<PointRecord> points = records_of(generate_river_survey());
+    const BottomMap map = make_bottom_map(std::vector<SoundingFile>{{"river.gpx", points}}, BottomSettings{});
+    std::vector<Transect> transects;
+    const double reach = RiverBottom::half_width_m + 10.0;
+    for (double along = -RiverBottom::length_m / 2.0 + 50.0; along < RiverBottom::length_m / 2.0 - 50.0;
+         along += 20.0) {
+        Transect transect;
+        RiverBottom::place(along, -reach, transect.from.x, transect.from.y);
+        RiverBottom::place(along, reach, transect.to.x, transect.to.y);
+        transects.push_back(transect);
+    }
+    print_quality("river 100 m wide, zig-zag survey, defaults", map,
+                  isobath_quality(map.isobaths, generated_to_metres, &RiverBottom::depth, transects,
+                                  places_of(points, generated_to_metres)));
+}
+
+// The share of spots on a 10 m lattice inside the outermost tracks of the generated 10 MB lake that the
+// default (automatic) gap paints.
+void measure_auto_gap_lake() {
+    SonarGpxOptions options;
+    options.size_bytes = 10'000'000;
+    const std::vector<PointRecord> points = records_of(generate_lake_track(lake_track_fix_count(options)));
+    const BottomSurface surface = build_bottom_surface(std::vector<SoundingFile>{{"lake.gpx", points}}, {});
+    std::size_t spots = 0;
+    std::size_t painted = 0;
+    const DepthGrid& grid = surface.grid;
+    const double inside = 0.9 * generated_lake_radius_m;
+    for (double y = -inside; y <= inside && surface.status == SurfaceStatus::built; y += 10.0) {
+        for (double x = -inside; x <= inside; x += 10.0) {
+            if (std::hypot(x, y) > inside) {
+                continue;
+            }
+            ++spots;
+            const double column =
+                (GeneratedFrame::lon_of(x) - grid.west) / (grid.east - grid.west) * grid.columns;
+            const double row =
+                (GeneratedFrame::lat_of(y) - grid.south) / (grid.north - grid.south) * grid.rows;
+            if (column >= 0.0 && row >= 0.0 && column < grid.columns && row < grid.rows &&
+                !std::isnan(grid.depth(static_cast<std::size_t>(column), static_cast<std::size_t>(row)))) {
+                ++painted;
+            }
+        }
+    }
+    std::printf(
+        "    generated 10 MB lake (%zu fixes), automatic gap %.0f m: %.1f %% of %zu spots within %.0f m of "
+        "its middle painted (target >= 90 %%)\n",
+        points.size(), surface.largest_gap_m, spots > 0 ? 100.0 * painted / spots : 0.0, spots, inside);
+}
+
 } // namespace
 } // namespace orvenil::bench
 
@@ -227,5 +373,15 @@ int main(int argc, char** argv) {
     std::printf(
         "(load average after: %s; targets: 1000000 points within 3000 ms together, 100000 within 500 ms)\n",
         orvenil::bench::load_average().c_str());
+    std::printf(
+        "isobaths against the known bottom (targets: river crossings >= 85 %%, nothing on land; at most 30 "
+        "short closed lines on the lakes at 1 m, root mean square <= 0.15 m):\n");
+    orvenil::bench::measure_tracked_lake_quality("tracked lake, 100000 points, 1 m", settings,
+                                                 orvenil::bench::bottom_depth, 0.05);
+    orvenil::bench::measure_tracked_lake_quality("flat-floored lake, 100000 points, noise 15 cm, 1 m",
+                                                 settings, orvenil::bench::flat_floor_depth, 0.15);
+    orvenil::bench::measure_wandering_lake_quality(settings);
+    orvenil::bench::measure_river_quality();
+    orvenil::bench::measure_auto_gap_lake();
     return 0;
 }

@@ -181,7 +181,8 @@ if [[ -x "$flood" ]]; then
 fi
 
 echo
-echo "== Lake-bottom surface and isobaths (in process, generated lake sounded along tracks)"
+echo "== Lake-bottom surface and isobaths (in process, generated lake sounded along tracks), and the isobaths"
+echo "   against known bottoms: two tracked lakes, the generated files' wandering lake and a narrow river"
 "$contours_bench"
 
 echo

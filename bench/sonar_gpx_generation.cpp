@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace orvenil::bench {
@@ -17,8 +19,8 @@ constexpr std::uint64_t track_seed = 0x0b5e'55ed'1a4e'2024ULL;
 constexpr double pi = 3.14159265358979323846;
 constexpr double centre_lat = 56.0;
 constexpr double centre_lon = 37.5;
-constexpr double lake_radius_m = 1500.0;
 constexpr double metres_per_degree = 111'320.0;
+constexpr double lake_radius_m = generated_lake_radius_m;
 
 constexpr std::int64_t start_time = 1'717'218'000; // 2024-06-01T05:00:00Z
 constexpr std::int64_t seconds_per_fix = 2;
@@ -50,6 +52,42 @@ double bottom_depth(double x, double y) {
     double bowl = 0.5 + 29.5 * (1.0 - r * r);
     double ridges = 0.85 + 0.15 * std::sin(x / 170.0) * std::cos(y / 230.0);
     return bowl * ridges;
+}
+
+double metres_per_lon_degree() {
+    return metres_per_degree * std::cos(centre_lat * pi / 180.0);
+}
+
+// The river's middle line winds north and south of the lake's parallel; x runs east along it.
+constexpr double river_swing_m = 100.0;
+constexpr double river_bend_m = 1500.0;
+constexpr double river_pool_m = 900.0;
+constexpr double river_leg_advance_m = 40.0; // the boat touches one bank, then the other 40 m on
+constexpr double river_turn_from_bank_m = 1.0;
+constexpr int river_fixes_per_leg = 35;
+
+double river_middle(double x) {
+    return river_swing_m * std::sin(2.0 * pi * x / river_bend_m);
+}
+double river_slope(double x) {
+    return river_swing_m * 2.0 * pi / river_bend_m * std::cos(2.0 * pi * x / river_bend_m);
+}
+double river_curvature(double x) {
+    const double k = 2.0 * pi / river_bend_m;
+    return -river_swing_m * k * k * std::sin(k * x);
+}
+
+// The point of the middle line nearest to a place (Newton's method on the squared distance; the bends are
+// far wider than the river, so the nearest point is the one near the place's own x).
+double nearest_middle_x(double x, double y) {
+    double s = x;
+    for (int step = 0; step < 8; ++step) {
+        const double dy = river_middle(s) - y;
+        const double gradient = (s - x) + dy * river_slope(s);
+        const double second = 1.0 + river_slope(s) * river_slope(s) + dy * river_curvature(s);
+        s -= gradient / second;
+    }
+    return s;
 }
 
 // A boat wandering over a round lake: the heading drifts at random and turns back towards the middle near
@@ -112,6 +150,24 @@ constexpr std::array<std::string_view, 8> name_stems = {
     "Яма", "Бровка", "Свал", "Коряжник", "Русло", "Отмель", "Ёлки у берега", "Коряги &amp; пни",
 };
 
+// The fixes a file carries: the wandering boat's, as many as the size asks for, or the river survey whole.
+class SurveyTrack {
+public:
+    explicit SurveyTrack(const SonarGpxOptions& options) {
+        if (options.river) {
+            river_ = generate_river_survey();
+        }
+    }
+    bool river() const { return !river_.empty(); }
+    std::int64_t river_fix_count() const { return static_cast<std::int64_t>(river_.size()); }
+    SonarFix next() { return river() ? river_[next_++ % river_.size()] : lake_.next(); }
+
+private:
+    LakeTrack lake_;
+    std::vector<SonarFix> river_;
+    std::size_t next_ = 0;
+};
+
 class GpxWriter {
 public:
     GpxWriter(const SonarGpxOptions& options, const ChunkSink& sink) : options_(options), sink_(sink) {
@@ -135,7 +191,11 @@ private:
         constexpr int sample = 64;
         std::string saved;
         saved.swap(buffer_);
-        LakeTrack track;
+        SurveyTrack track(options_);
+        if (track.river()) {
+            buffer_.swap(saved);
+            return track.river_fix_count();
+        }
         for (int i = 0; i < sample; ++i) {
             SonarFix fix = track.next();
             append_track_point(fix, i);
@@ -167,7 +227,7 @@ private:
     }
 
     void write_waypoints(std::int64_t fix_count) {
-        LakeTrack track;
+        SurveyTrack track(options_);
         for (std::int64_t i = 0; i < fix_count; ++i) {
             SonarFix fix = track.next();
             if (i % waypoint_every == waypoint_every / 2) {
@@ -183,9 +243,12 @@ private:
         append_time(start_time);
         append("</name>\n    <trkseg>\n");
         constexpr std::string_view closing = "    </trkseg>\n  </trk>\n</gpx>\n";
-        LakeTrack track;
-        for (std::int64_t i = 0; written_ + buffer_.size() + closing.size() < options_.size_bytes || i == 0;
-             ++i) {
+        SurveyTrack track(options_);
+        const auto more = [&](std::int64_t i) {
+            return track.river() ? i < track.river_fix_count()
+                                 : written_ + buffer_.size() + closing.size() < options_.size_bytes || i == 0;
+        };
+        for (std::int64_t i = 0; more(i); ++i) {
             if (i > 0 && i % segment_every == 0) {
                 append("    </trkseg>\n    <trkseg>\n");
             }
@@ -313,6 +376,94 @@ private:
 };
 
 } // namespace
+
+double GeneratedFrame::x_of(double lon) {
+    return (lon - centre_lon) * metres_per_lon_degree();
+}
+double GeneratedFrame::y_of(double lat) {
+    return (lat - centre_lat) * metres_per_degree;
+}
+double GeneratedFrame::lon_of(double x_m) {
+    return centre_lon + x_m / metres_per_lon_degree();
+}
+double GeneratedFrame::lat_of(double y_m) {
+    return centre_lat + y_m / metres_per_degree;
+}
+
+double lake_bottom_depth(double x_m, double y_m) {
+    return bottom_depth(x_m, y_m);
+}
+
+std::size_t lake_track_fix_count(const SonarGpxOptions& options) {
+    std::size_t count = 0;
+    constexpr std::string_view opening = "<trkpt";
+    std::string carry;
+    generate_sonar_gpx(options, [&](std::string_view chunk) {
+        // A tag cut between two chunks is found in the carried tail.
+        const std::string text = carry + std::string(chunk);
+        for (std::size_t at = text.find(opening); at != std::string::npos; at = text.find(opening, at + 1)) {
+            count += at + opening.size() > carry.size() ? 1 : 0;
+        }
+        carry = text.substr(text.size() - std::min(text.size(), opening.size() - 1));
+    });
+    return count;
+}
+
+double RiverBottom::offset_from_middle(double x_m, double y_m) {
+    const double s = nearest_middle_x(x_m, y_m);
+    const double slope = river_slope(s);
+    // Along the normal to the left of the direction of flow (east).
+    return ((y_m - river_middle(s)) - slope * (x_m - s)) / std::sqrt(1.0 + slope * slope);
+}
+
+double RiverBottom::depth(double x_m, double y_m) {
+    const double offset = offset_from_middle(x_m, y_m);
+    const double s = nearest_middle_x(x_m, y_m);
+    if (std::abs(offset) > half_width_m || std::abs(s) > length_m / 2.0) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    const double middle = 4.5 + 1.5 * std::sin(2.0 * pi * s / river_pool_m);
+    // Banks that shelve evenly into a rounded middle: the 1 m line runs some 4 m off the bank.
+    const double share = (half_width_m - std::abs(offset)) / half_width_m;
+    return 0.5 + (middle - 0.5) * std::sin(pi / 2.0 * share);
+}
+
+void RiverBottom::place(double x_m, double offset_m, double& x, double& y) {
+    const double slope = river_slope(x_m);
+    const double norm = std::sqrt(1.0 + slope * slope);
+    x = x_m - offset_m * slope / norm;
+    y = river_middle(x_m) + offset_m / norm;
+}
+
+std::vector<SonarFix> generate_river_survey() {
+    SplitMix64 random(track_seed ^ 0x5157'e5ULL);
+    std::vector<SonarFix> fixes;
+    const double reach = RiverBottom::half_width_m - river_turn_from_bank_m;
+    std::int64_t index = 0;
+    for (double start = -RiverBottom::length_m / 2.0; start < RiverBottom::length_m / 2.0;
+         start += river_leg_advance_m) {
+        const double side =
+            std::fmod((start + RiverBottom::length_m / 2.0) / river_leg_advance_m, 2.0) < 1.0 ? -1.0 : 1.0;
+        for (int step = 0; step < river_fixes_per_leg; ++step) {
+            const double share = static_cast<double>(step) / river_fixes_per_leg;
+            double x = 0.0;
+            double y = 0.0;
+            RiverBottom::place(start + share * river_leg_advance_m, side * reach * (1.0 - 2.0 * share), x, y);
+            x += 0.5 * random.symmetric();
+            y += 0.5 * random.symmetric();
+            const double depth = RiverBottom::depth(x, y);
+            SonarFix fix;
+            fix.lat = GeneratedFrame::lat_of(y);
+            fix.lon = GeneratedFrame::lon_of(x);
+            fix.depth = (std::isnan(depth) ? 0.5 : depth) + 0.05 * random.symmetric();
+            fix.temperature = 18.0;
+            fix.time = start_time + index * seconds_per_fix;
+            ++index;
+            fixes.push_back(fix);
+        }
+    }
+    return fixes;
+}
 
 std::vector<SonarFix> generate_lake_track(std::size_t count) {
     std::vector<SonarFix> fixes;

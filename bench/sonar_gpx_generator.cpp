@@ -19,12 +19,13 @@ namespace {
 
 constexpr const char* usage_text =
     "usage: sonar-gpx-generator [--size-mb N] [--decimal-comma] [--cp1251]\n"
-    "                           [--gpx11-namespace | --no-namespace] [--out FILE]\n"
+    "                           [--gpx11-namespace | --no-namespace] [--river] [--out FILE]\n"
     "  --size-mb N         approximate size in MB (10^6 bytes), default 10\n"
     "  --decimal-comma     write lat and lon with a decimal comma\n"
     "  --cp1251            Windows-1251 text and declaration (point names are Cyrillic either way)\n"
     "  --gpx11-namespace   root element in the GPX 1.1 namespace (the default)\n"
     "  --no-namespace      root element in no namespace\n"
+    "  --river             a zig-zag survey of a river 100 m wide and 3 km long instead of the lake\n"
     "  --out FILE          output file; standard output when absent\n";
 
 struct Arguments {
@@ -58,6 +59,8 @@ bool parse_arguments(int argc, char** argv, Arguments& arguments) {
             arguments.options.cp1251 = true;
         } else if (arg == "--gpx11-namespace") {
             arguments.options.root_namespace = RootNamespace::gpx11;
+        } else if (arg == "--river") {
+            arguments.options.river = true;
         } else if (arg == "--no-namespace") {
             arguments.options.root_namespace = RootNamespace::none;
         } else {

@@ -14,7 +14,7 @@ inline constexpr int exit_usage = 2;
 inline constexpr std::string_view usage_text =
     "usage: orvenil-convert {sonar-csv|route-csv|route-gpx} OUT IN...\n"
     "       orvenil-convert contours OUT.{gpx|kml|geojson} IN.gpx... "
-    "[--interval M] [--max-gap M] [--offset M]"
+    "[--interval M] [--max-gap M|auto] [--offset M]"
     " [--level FILE=M]...";
 
 inline int usage(std::string_view problem = {}) {

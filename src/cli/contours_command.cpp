@@ -65,6 +65,10 @@ std::optional<std::string> parse_contour_arguments(const std::vector<std::filesy
             request.settings.level_corrections_m[value.substr(0, equals)] = *correction;
             continue;
         }
+        if (arg == "--max-gap" && value == "auto") {
+            request.settings.largest_gap_m.reset();
+            continue;
+        }
         const std::optional<double> length = length_argument(value);
         if (!length) {
             return arg + " wants a number of metres, not " + value;

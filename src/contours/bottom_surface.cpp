@@ -10,6 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+#include <optional>
 #include <utility>
 
 namespace orvenil {
@@ -23,6 +27,9 @@ constexpr double flat_tolerance_m = 0.001;
 constexpr double largest_merge_share_of_gap = 0.5;
 // Places all within this distance of one straight line span no area worth a surface.
 constexpr double one_line_tolerance_m = 0.5;
+constexpr double infinity = std::numeric_limits<double>::infinity();
+// Places triangulated to learn a large survey's track spacing.
+constexpr std::size_t gap_sample_size = 4000;
 
 BottomSurface stopped(SurfaceStatus status, std::string message, const SoundingCounts& counts) {
     BottomSurface surface;
@@ -53,12 +60,16 @@ Extent extent_of(const SoundingCloud& cloud) {
     return {*min_x, *max_x, *min_y, *max_y};
 }
 
-// The grid over the extent, centred on it: the requested cell (or the longer side split into cells_across),
-// enlarged where a side would get more than max_grid_side cells.
-MetricGrid plan_grid(const Extent& extent, const BottomSettings& settings) {
+// The grid over the extent, centred on it: the requested cell or, by default, the longer side split into
+// cells_across, or finer where the soundings cover only a strip of their extent (a river): then the diameter
+// of a circle as large as the painted water, split alike. Enlarged where a side would get more than
+// max_grid_side cells.
+MetricGrid plan_grid(const Extent& extent, const BottomSettings& settings, double painted_area_m2) {
     const double longer = extent.longer();
-    double cell = settings.cell_size_m > 0.0 ? settings.cell_size_m
-                                             : longer / static_cast<double>(settings.cells_across);
+    const double across = static_cast<double>(settings.cells_across);
+    const double painted_diameter = 2.0 * std::sqrt(painted_area_m2 / std::numbers::pi);
+    double cell =
+        settings.cell_size_m > 0.0 ? settings.cell_size_m : std::min(longer, painted_diameter) / across;
     cell = std::max(cell, longer / static_cast<double>(settings.max_grid_side - 1));
     MetricGrid grid;
     grid.cell_m = cell;
@@ -120,6 +131,36 @@ DepthGrid depth_grid(const MetricGrid& grid, std::vector<float> cells, const Loc
     return result;
 }
 
+// The survey's own gap from the sample_size places nearest the middle of them (by their medians): a few
+// thousand places tell the tracks' spacing as well as all of them, for a fraction of the triangulation. None
+// when the sample lies on one line.
+std::optional<double> sampled_gap(const SoundingCloud& places) {
+    std::vector<double> scratch = places.x;
+    std::nth_element(scratch.begin(), scratch.begin() + scratch.size() / 2, scratch.end());
+    const double middle_x = scratch[scratch.size() / 2];
+    scratch = places.y;
+    std::nth_element(scratch.begin(), scratch.begin() + scratch.size() / 2, scratch.end());
+    const double middle_y = scratch[scratch.size() / 2];
+    std::vector<std::pair<double, std::size_t>> by_distance(places.size());
+    for (std::size_t index = 0; index < places.size(); ++index) {
+        by_distance[index] = {std::hypot(places.x[index] - middle_x, places.y[index] - middle_y), index};
+    }
+    const std::size_t count = std::min(gap_sample_size, by_distance.size());
+    std::nth_element(by_distance.begin(), by_distance.begin() + static_cast<std::ptrdiff_t>(count - 1),
+                     by_distance.end());
+    SoundingCloud sample;
+    for (std::size_t slot = 0; slot < count; ++slot) {
+        const std::size_t index = by_distance[slot].second;
+        sample.x.push_back(places.x[index]);
+        sample.y.push_back(places.y[index]);
+        sample.depth.push_back(places.depth[index]);
+    }
+    if (on_one_line(sample)) {
+        return std::nullopt;
+    }
+    return auto_gap_share_of_median * track_spacing_of(sample);
+}
+
 LocalProjection centred_projection(SoundingCloud& cloud) {
     const Extent degrees = extent_of(cloud);
     LocalProjection projection((degrees.min_x + degrees.max_x) / 2.0, (degrees.min_y + degrees.max_y) / 2.0);
@@ -127,11 +168,26 @@ LocalProjection centred_projection(SoundingCloud& cloud) {
     return projection;
 }
 
+// The reach within which a depth is judged by its neighbours: the gap given, else the survey's own gap from a
+// sample of it (spikes barely move the tracks' spacing), else, for a lone straight track, the whole survey.
+double judging_gap(const SoundingCloud& cloud, const BottomSettings& settings) {
+    if (settings.largest_gap_m) {
+        return *settings.largest_gap_m;
+    }
+    if (cloud.size() >= 3) {
+        if (const std::optional<double> sampled = sampled_gap(cloud); sampled && *sampled > 0.0) {
+            return *sampled;
+        }
+    }
+    return std::max(extent_of(cloud).longer(), 1.0);
+}
+
 BottomSurface surface_from(SoundingCloud& cloud, const BottomSettings& settings, SoundingCounts& counts,
                            const std::atomic<bool>* cancel) {
     const LocalProjection projection = centred_projection(cloud);
     const std::size_t judged_points = cloud.size();
-    const JudgedDepths judged = drop_spikes(cloud, settings.largest_gap_m, cancel);
+    const double judged_within_m = judging_gap(cloud, settings);
+    const JudgedDepths judged = drop_spikes(cloud, judged_within_m, cancel);
     if (judged.cancelled || gdal_support::is_cancelled(cancel)) {
         return cancelled(counts);
     }
@@ -139,7 +195,7 @@ BottomSurface surface_from(SoundingCloud& cloud, const BottomSettings& settings,
     counts.used = cloud.size();
     if (cloud.size() < 3 && judged.lone > 0 && judged_points >= 3) {
         // Points each alone within the gap: every triangle between them would be wider than it.
-        return stopped(SurfaceStatus::all_blank, all_blank_text(settings.largest_gap_m), counts);
+        return stopped(SurfaceStatus::all_blank, all_blank_text(judged_within_m), counts);
     }
     if (cloud.size() < 3) {
         return stopped(SurfaceStatus::too_few_points, too_few_places_text(cloud.size()), counts);
@@ -148,9 +204,20 @@ BottomSurface surface_from(SoundingCloud& cloud, const BottomSettings& settings,
     if (extent.longer() <= 0.0) {
         return stopped(SurfaceStatus::too_few_points, too_few_places_text(1), counts);
     }
-    const MetricGrid grid = plan_grid(extent, settings);
-    const MergedPoints merged = merge_close_points(
-        cloud, grid.cell_m, settings.largest_gap_m * largest_merge_share_of_gap, settings.max_surface_points);
+    // Merging starts at the cell the extent alone would give; a strip of water gets finer cells later.
+    const double first_square = plan_grid(extent, settings, infinity).cell_m;
+    MergedPoints merged = merge_close_points(cloud, first_square, first_square, SIZE_MAX);
+    std::optional<double> largest_gap = settings.largest_gap_m;
+    if (merged.points.size() > settings.max_surface_points) {
+        // Too many places for one triangulation: the survey's own gap comes from a sample, before merging
+        // coarsens its tracks, and merging then stops at half of it as for a gap given.
+        if (!largest_gap) {
+            largest_gap = sampled_gap(merged.points);
+        }
+        const double largest_square =
+            largest_gap ? *largest_gap * largest_merge_share_of_gap : extent.longer();
+        merged = merge_close_points(cloud, first_square, largest_square, settings.max_surface_points);
+    }
     counts.merged = merged.points.size();
     counts.merge_size_m = merged.square_m;
     if (merged.points.size() < 3) {
@@ -163,19 +230,28 @@ BottomSurface surface_from(SoundingCloud& cloud, const BottomSettings& settings,
     if (*deepest - *shallowest < flat_tolerance_m) {
         return stopped(SurfaceStatus::flat, flat_bottom_text(*shallowest), counts);
     }
-    std::vector<float> cells;
-    if (!grid_over_triangles(merged.points, settings.largest_gap_m, grid, cells, cancel)) {
+    TriangleSurface painted;
+    const GridPlanner planner = [&](double painted_area) {
+        return plan_grid(extent, settings, painted_area);
+    };
+    if (!grid_over_triangles(merged.points, largest_gap, planner, painted, cancel)) {
         return cancelled(counts);
     }
-    if (std::all_of(cells.begin(), cells.end(), [](float depth) { return std::isnan(depth); })) {
-        return stopped(SurfaceStatus::all_blank, all_blank_text(settings.largest_gap_m), counts);
+    if (std::all_of(painted.cells.begin(), painted.cells.end(),
+                    [](float depth) { return std::isnan(depth); })) {
+        BottomSurface blank =
+            stopped(SurfaceStatus::all_blank, all_blank_text(painted.largest_gap_m), counts);
+        blank.largest_gap_m = painted.largest_gap_m;
+        return blank;
     }
     BottomSurface surface;
     surface.status = SurfaceStatus::built;
     surface.counts = counts;
     surface.min_depth_m = *shallowest;
     surface.max_depth_m = *deepest;
-    surface.grid = depth_grid(grid, std::move(cells), projection);
+    surface.largest_gap_m = painted.largest_gap_m;
+    surface.track_spacing_m = painted.track_spacing_m;
+    surface.grid = depth_grid(painted.grid, std::move(painted.cells), projection);
     return surface;
 }
 

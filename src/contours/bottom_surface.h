@@ -66,6 +66,10 @@ struct BottomSurface {
     DepthGrid grid;           // empty unless built
     double min_depth_m = 0.0; // range of the depths used (corrections included)
     double max_depth_m = 0.0;
+    double largest_gap_m = 0.0; // the gap the surface was cut at: the one asked for, or the survey's own
+    // How far apart the survey's tracks run: the median width of its triangles by area. A closed isobath
+    // shorter than a circle this wide is left out (see trace_isobaths).
+    double track_spacing_m = 0.0;
 };
 
 // Builds the surface. Safe to call from any thread, several at once. When cancel is given and becomes true

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -105,7 +106,8 @@ gdal_support::DatasetHandle raster_of(const DepthGrid& grid) {
     return raster;
 }
 
-Isobath isobath_of(OGRFeature& feature, const LocalProjection& projection) {
+// The line of a feature in degrees; none when it is no line or a closed one shorter than shortest_ring_m.
+Isobath isobath_of(OGRFeature& feature, const LocalProjection& projection, double shortest_ring_m) {
     Isobath line;
     line.depth_m = feature.GetFieldAsDouble(0);
     const OGRGeometry* geometry = feature.GetGeometryRef();
@@ -113,6 +115,9 @@ Isobath isobath_of(OGRFeature& feature, const LocalProjection& projection) {
         return line;
     }
     const OGRLineString* string = geometry->toLineString();
+    if (string->get_IsClosed() && string->get_Length() < shortest_ring_m) {
+        return line;
+    }
     std::vector<double> x(static_cast<std::size_t>(string->getNumPoints()));
     std::vector<double> y(x.size());
     for (std::size_t index = 0; index < x.size(); ++index) {
@@ -127,9 +132,10 @@ Isobath isobath_of(OGRFeature& feature, const LocalProjection& projection) {
     return line;
 }
 
-// GDAL's contour generator over the grid, at the given levels. Returns false when cancelled.
-bool trace_levels(const DepthGrid& grid, const std::vector<double>& levels, std::vector<Isobath>& lines,
-                  const std::atomic<bool>* cancel) {
+// GDAL's contour generator over the grid, at the given levels, without the closed lines shorter than
+// shortest_ring_m (in the frame's metres). Returns false when cancelled.
+bool trace_levels(const DepthGrid& grid, const std::vector<double>& levels, double shortest_ring_m,
+                  std::vector<Isobath>& lines, const std::atomic<bool>* cancel) {
     gdal_support::QuietErrors quiet;
     const auto raster = raster_of(grid);
     const auto vectors = gdal_support::create_dataset("Memory", "", 0, 0, 0, GDT_Unknown);
@@ -151,7 +157,7 @@ bool trace_levels(const DepthGrid& grid, const std::vector<double>& levels, std:
     const LocalProjection projection(grid.centre_lon, grid.centre_lat);
     layer->ResetReading();
     while (OGRFeature* feature = layer->GetNextFeature()) {
-        Isobath line = isobath_of(*feature, projection);
+        Isobath line = isobath_of(*feature, projection, shortest_ring_m);
         OGRFeature::DestroyFeature(feature);
         if (line.points.size() >= 2) {
             lines.push_back(std::move(line));
@@ -229,7 +235,10 @@ IsobathSet trace_isobaths(const BottomSurface& surface, std::optional<double> in
         return set;
     }
     try {
-        set.cancelled = !trace_levels(surface.grid, levels, set.lines, cancel);
+        // A ring less than one track spacing across holds the soundings of one track at most: the sounder's
+        // noise on flat ground far more often than a hump, and a track of its own in the unit's GPX.
+        const double shortest_ring = std::numbers::pi * surface.track_spacing_m;
+        set.cancelled = !trace_levels(surface.grid, levels, shortest_ring, set.lines, cancel);
     } catch (const gdal_support::GdalFailure& failure) {
         set.lines.clear();
         set.message = isobaths_failed_text(failure.what());

@@ -22,7 +22,7 @@ std::optional<std::string> bottom_settings_problem(const BottomSettings& setting
     if (settings.interval_m && !positive(*settings.interval_m)) {
         return "Интервал изобат должен быть больше нуля.";
     }
-    if (!positive(settings.largest_gap_m)) {
+    if (settings.largest_gap_m && !positive(*settings.largest_gap_m)) {
         return "Наибольший разрыв должен быть больше нуля.";
     }
     if (!std::isfinite(settings.transducer_offset_m)) {

@@ -27,8 +27,9 @@ struct BottomSettings {
     // over the depth range (see choose_isobath_interval).
     std::optional<double> interval_m;
     // Triangles of the triangulation with an edge longer than this stay blank, so the surface never bridges
-    // water the boat did not cross.
-    double largest_gap_m = 50.0;
+    // water the boat did not cross. None ("авто"): the survey's own, from how far apart its tracks run (see
+    // auto_gap_share_of_median); the surface tells which it took.
+    std::optional<double> largest_gap_m;
     // Added to every depth, for a transducer mounted below the surface.
     double transducer_offset_m = 0.0;
     // Added to every depth of the file with this source_file (base name), so that logs taken at different

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace orvenil {
 
@@ -17,6 +18,9 @@ namespace {
 // own linear grid, so that rounding leaves no holes along the edges the triangles share.
 constexpr double inside_tolerance = 1e-10;
 constexpr int cancel_check_every = 4096;
+constexpr double outlier_share_of_median = 10.0;
+// A triangle whose area is no more than this share of its longest edge squared lies on one line.
+constexpr double flat_triangle_share = 1e-9;
 
 struct TriangulationDeleter {
     void operator()(GDALTriangulation* triangulation) const { GDALTriangulationFree(triangulation); }
@@ -128,41 +132,130 @@ Triangulation triangulate(const SoundingCloud& places) {
     return triangulation;
 }
 
+struct Facet {
+    Corner corners[3];
+    double depths[3];
+};
+
+Facet facet_of(const GDALTriangulation& triangulation, int index, const SoundingCloud& places) {
+    const int* vertices = triangulation.pasFacets[index].anVertexIdx;
+    Facet facet;
+    for (int corner = 0; corner < 3; ++corner) {
+        const auto vertex = static_cast<std::size_t>(vertices[corner]);
+        facet.corners[corner] = {places.x[vertex], places.y[vertex]};
+        facet.depths[corner] = places.depth[vertex];
+    }
+    return facet;
+}
+
+// How wide a triangle is: its longest edge.
+double width_of(const Corner (&corners)[3]) {
+    return std::sqrt(std::max({squared_length(corners[0], corners[1]), squared_length(corners[1], corners[2]),
+                               squared_length(corners[2], corners[0])}));
+}
+
+double area_of(const Corner (&corners)[3]) {
+    return std::abs(side_of(corners[0], corners[1], corners[2].x, corners[2].y)) / 2.0;
+}
+
+double median_of(std::vector<double> values) {
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// The width that half the survey's water lies in narrower triangles of: the median width by area. Triangles
+// wider than outlier_share_of_median times the plain median are left out of it: the water between two parts
+// of a reservoir, or around a bay, must not set the gap that decides whether it is bridged.
+double typical_width(const std::vector<double>& widths, const std::vector<double>& areas) {
+    const double limit = outlier_share_of_median * median_of(widths);
+    std::vector<std::pair<double, double>> by_width;
+    double total = 0.0;
+    for (std::size_t facet = 0; facet < widths.size(); ++facet) {
+        if (widths[facet] <= limit) {
+            by_width.emplace_back(widths[facet], areas[facet]);
+            total += areas[facet];
+        }
+    }
+    std::sort(by_width.begin(), by_width.end());
+    double area = 0.0;
+    for (const auto& [width, facet_area] : by_width) {
+        area += facet_area;
+        if (area >= total / 2.0) {
+            return width;
+        }
+    }
+    return by_width.empty() ? 0.0 : by_width.back().first;
+}
+
+std::vector<double> widths_of(const GDALTriangulation& triangulation, const SoundingCloud& places,
+                              std::vector<double>& areas) {
+    std::vector<double> widths(static_cast<std::size_t>(triangulation.nFacets));
+    areas.resize(widths.size());
+    for (int facet = 0; facet < triangulation.nFacets; ++facet) {
+        const Facet triangle = facet_of(triangulation, facet, places);
+        widths[static_cast<std::size_t>(facet)] = width_of(triangle.corners);
+        areas[static_cast<std::size_t>(facet)] = area_of(triangle.corners);
+    }
+    return widths;
+}
+
 } // namespace
 
-bool grid_over_triangles(const SoundingCloud& places, double largest_gap_m, const MetricGrid& grid,
-                         std::vector<float>& cells, const std::atomic<bool>* cancel) {
+double track_spacing_of(const SoundingCloud& places) {
     gdal_support::QuietErrors quiet;
     const Triangulation triangulation = triangulate(places);
+    std::vector<double> areas;
+    const std::vector<double> widths = widths_of(*triangulation, places, areas);
+    return widths.empty() ? 0.0 : typical_width(widths, areas);
+}
+
+bool grid_over_triangles(const SoundingCloud& places, std::optional<double> largest_gap_m,
+                         const GridPlanner& plan_grid, TriangleSurface& surface,
+                         const std::atomic<bool>* cancel) {
+    gdal_support::QuietErrors quiet;
+    const Triangulation triangulation = triangulate(places);
+    const int facets = triangulation->nFacets;
+    std::vector<double> areas;
+    const std::vector<double> widths = widths_of(*triangulation, places, areas);
+    if (gdal_support::is_cancelled(cancel)) {
+        return false;
+    }
+    surface.track_spacing_m = widths.empty() ? 0.0 : typical_width(widths, areas);
+    surface.largest_gap_m =
+        largest_gap_m ? *largest_gap_m : auto_gap_share_of_median * surface.track_spacing_m;
+    double painted_area = 0.0;
+    for (int facet = 0; facet < facets; ++facet) {
+        if (widths[static_cast<std::size_t>(facet)] <= surface.largest_gap_m) {
+            painted_area += areas[static_cast<std::size_t>(facet)];
+        }
+    }
+    surface.grid = plan_grid(painted_area);
+    const MetricGrid& grid = surface.grid;
+    std::vector<float>& cells = surface.cells;
     cells.assign(grid.columns * grid.rows, std::numeric_limits<float>::quiet_NaN());
-    const double longest_squared = largest_gap_m * largest_gap_m;
     // Wide triangles are blanked after all the others are filled, so that a cell centre on an edge a wide
     // triangle shares with a narrow one stays blank.
     std::vector<int> wide;
-    for (int facet = 0; facet < triangulation->nFacets; ++facet) {
+    for (int facet = 0; facet < facets; ++facet) {
         if (facet % cancel_check_every == 0 && gdal_support::is_cancelled(cancel)) {
             return false;
         }
-        const int* vertices = triangulation->pasFacets[facet].anVertexIdx;
-        const Corner corners[3] = {{places.x[vertices[0]], places.y[vertices[0]]},
-                                   {places.x[vertices[1]], places.y[vertices[1]]},
-                                   {places.x[vertices[2]], places.y[vertices[2]]}};
-        if (squared_length(corners[0], corners[1]) > longest_squared ||
-            squared_length(corners[1], corners[2]) > longest_squared ||
-            squared_length(corners[2], corners[0]) > longest_squared) {
+        if (widths[static_cast<std::size_t>(facet)] > surface.largest_gap_m) {
             wide.push_back(facet);
             continue;
         }
-        const double depths[3] = {places.depth[vertices[0]], places.depth[vertices[1]],
-                                  places.depth[vertices[2]]};
-        fill_triangle(*triangulation, facet, corners, depths, grid, cells);
+        // A triangle of three places on one line has no inside: GDAL still gives it coordinates, which would
+        // paint the cells beyond the line.
+        const double width = widths[static_cast<std::size_t>(facet)];
+        if (areas[static_cast<std::size_t>(facet)] <= flat_triangle_share * width * width) {
+            continue;
+        }
+        const Facet triangle = facet_of(*triangulation, facet, places);
+        fill_triangle(*triangulation, facet, triangle.corners, triangle.depths, grid, cells);
     }
     for (int facet : wide) {
-        const int* vertices = triangulation->pasFacets[facet].anVertexIdx;
-        const Corner corners[3] = {{places.x[vertices[0]], places.y[vertices[0]]},
-                                   {places.x[vertices[1]], places.y[vertices[1]]},
-                                   {places.x[vertices[2]], places.y[vertices[2]]}};
-        blank_triangle(corners, grid, cells);
+        blank_triangle(facet_of(*triangulation, facet, places).corners, grid, cells);
     }
     return !gdal_support::is_cancelled(cancel);
 }

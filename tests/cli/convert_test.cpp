@@ -306,6 +306,7 @@ TEST_F(ConvertTest, ContoursTakesTheOffsetAndLevelCorrections) {
     };
 
     EXPECT_EQ(deepest_names({}), "++-");
+    EXPECT_EQ(deepest_names({"--max-gap", "auto"}), "++-") << "the default, said aloud";
     EXPECT_EQ(deepest_names({"--offset", "1"}), "+++");
     EXPECT_EQ(deepest_names({"--level", "lake.gpx=-1,0"}), "+--");
     EXPECT_EQ(deepest_names({"--offset", "0,5", "--level", "lake.gpx=0.5", "--max-gap", "80"}), "+++");

@@ -272,17 +272,22 @@ TEST(BottomMapTest, HopelessInputsGiveAClearMessageAndNoLines) {
         std::vector<PointRecord> points;
         SurfaceStatus status;
         const char* says;
+        std::optional<double> largest_gap_m = std::nullopt;
     } cases[] = {
         {"fewer than three depths", two_depths, SurfaceStatus::too_few_points, "трёх разных местах"},
         {"no points", {}, SurfaceStatus::too_few_points, "трёх разных местах"},
         {"one place measured many times", one_place, SurfaceStatus::too_few_points, "трёх разных местах"},
         {"one straight track", straight_track, SurfaceStatus::one_line, "на одной прямой"},
         {"all depths equal", flat_bottom, SurfaceStatus::flat, "Все глубины одинаковы (4 м)"},
-        {"three places far apart", far_apart, SurfaceStatus::all_blank, "шире наибольшего разрыва (50 м)"},
+        // Three places alone have no tracks to tell a gap of their own by.
+        {"three places far apart", far_apart, SurfaceStatus::all_blank, "шире наибольшего разрыва (50 м)",
+         50.0},
     };
     for (const auto& hopeless : cases) {
         SCOPED_TRACE(hopeless.name);
-        const BottomMap map = make_bottom_map(one_file(hopeless.points), BottomSettings{});
+        BottomSettings settings;
+        settings.largest_gap_m = hopeless.largest_gap_m;
+        const BottomMap map = make_bottom_map(one_file(hopeless.points), settings);
         EXPECT_EQ(map.surface.status, hopeless.status);
         EXPECT_NE(map.surface.message.find(hopeless.says), std::string::npos) << map.surface.message;
         EXPECT_TRUE(map.surface.grid.depths.empty());
@@ -333,8 +338,11 @@ TEST(BottomMapTest, ALoneCurvedTrackIsNeverBridged) {
                                         PointKind::trkpt));
     }
 
-    // Only the thin triangles along the track hold cell centres.
-    const BottomSurface fine = build_bottom_surface(one_file(arc), BottomSettings{});
+    // Only the thin triangles along the track hold cell centres. A lone track has no spacing of tracks to
+    // derive a gap from (its own would span the arc), so the gap is given.
+    BottomSettings settings;
+    settings.largest_gap_m = 50.0;
+    const BottomSurface fine = build_bottom_surface(one_file(arc), settings);
     ASSERT_EQ(fine.status, SurfaceStatus::built) << fine.message;
     std::size_t filled = 0;
     for (std::size_t row = 0; row < fine.grid.rows; ++row) {

@@ -146,12 +146,15 @@ protected:
 
 TEST_F(BottomWindowTest, SwitchingOnShowsTheSurfaceUnderSmallerPointsAndLabelledIsobaths) {
     const BowlLake lake = small_lake();
-    // No track crosses the band 90 to 190 m north of the centre: wider than the largest gap of 50 m.
+    // No track crosses the band 90 to 190 m north of the centre: wider than the automatic largest gap, 2.5
+    // spacings of the tracks (some 50 m).
     SonarMapWindow& map = open(lake_table(lake, [](double y) { return y < 90.0 || y > 190.0; }));
     const double full_marker = map.scatter()->marker_diameter();
     EXPECT_TRUE(isobaths_switch().isEnabled());
     EXPECT_FALSE(isobaths_switch().isChecked()) << "off at first";
     EXPECT_FALSE(map.bottom_toolbar()->gap_box()->isEnabled());
+    EXPECT_EQ(map.bottom_toolbar()->gap_box()->text(), QStringLiteral("авто"));
+    EXPECT_EQ(map.bottom_toolbar()->largest_gap_m(), std::nullopt) << "the survey's own gap";
     EXPECT_FALSE(map.surface_map()->visible());
     EXPECT_FALSE(map.corrections_dock()->isVisible());
 
@@ -164,6 +167,10 @@ TEST_F(BottomWindowTest, SwitchingOnShowsTheSurfaceUnderSmallerPointsAndLabelled
 
     ASSERT_NE(map.bottom_surface(), nullptr);
     ASSERT_EQ(map.bottom_surface()->status, SurfaceStatus::built) << map.bottom_surface()->message;
+    EXPECT_GT(map.bottom_surface()->largest_gap_m, 20.0);
+    EXPECT_LT(map.bottom_surface()->largest_gap_m, 100.0) << "narrower than the band nobody crossed";
+    EXPECT_TRUE(map.bottom_toolbar()->gap_box()->toolTip().endsWith(
+        QStringLiteral("Авто для этой съёмки: %1 м").arg(std::lround(map.bottom_surface()->largest_gap_m))));
     EXPECT_EQ(status(), QStringLiteral("Изобаты: %1 линий через 1 м; отброшено 0 точек").arg(lines().size()));
     EXPECT_TRUE(map.bottom_toolbar()->save_action()->isEnabled());
     EXPECT_TRUE(map.corrections_dock()->isVisible());

@@ -11,10 +11,16 @@
 namespace orvenil {
 namespace {
 
-constexpr int default_gap_m = 50;
+// The spin box's minimum stands for "авто": the survey's own gap.
+constexpr int auto_gap_value = 0;
 constexpr int largest_gap_limit_m = 100'000;
 constexpr int gap_step_m = 10;
 constexpr int label_margin = 6;
+
+QString gap_tooltip() {
+    return QStringLiteral("Между точками дальше друг от друга поверхность не строится "
+                          "(авто: в 2,5 раза дальше, чем обычно лежат соседние галсы)");
+}
 
 // The label before a control, which also names the control for screen readers.
 QLabel* control_label(const QString& text, QWidget* control) {
@@ -50,13 +56,14 @@ BottomToolBar::BottomToolBar(QWidget* parent) : QToolBar(QStringLiteral("Изо�
 
     gap_ = new QSpinBox(this);
     gap_->setObjectName(QStringLiteral("largest_gap"));
-    gap_->setRange(1, largest_gap_limit_m);
+    gap_->setRange(auto_gap_value, largest_gap_limit_m);
+    gap_->setSpecialValueText(QStringLiteral("авто"));
     gap_->setSingleStep(gap_step_m);
-    gap_->setValue(default_gap_m);
+    gap_->setValue(auto_gap_value);
     gap_->setSuffix(QStringLiteral(" м"));
     // A value is taken when typing ends, not at every digit on the way to it.
     gap_->setKeyboardTracking(false);
-    gap_->setToolTip(QStringLiteral("Между точками дальше друг от друга поверхность не строится"));
+    gap_->setToolTip(gap_tooltip());
     controls_ << addWidget(control_label(QStringLiteral("Наибольший разрыв:"), gap_)) << addWidget(gap_);
 
     addSeparator();
@@ -84,8 +91,14 @@ std::optional<double> BottomToolBar::interval_m() const {
     return metres.isValid() ? std::optional<double>(metres.toDouble()) : std::nullopt;
 }
 
-double BottomToolBar::largest_gap_m() const {
-    return gap_->value();
+std::optional<double> BottomToolBar::largest_gap_m() const {
+    return gap_->value() == auto_gap_value ? std::nullopt : std::optional<double>(gap_->value());
+}
+
+void BottomToolBar::show_used_gap(double metres) {
+    gap_->setToolTip(
+        largest_gap_m() ? gap_tooltip()
+                        : gap_tooltip() + QStringLiteral("\nАвто для этой съёмки: %1 м").arg(qRound(metres)));
 }
 
 void BottomToolBar::set_available(bool available) {

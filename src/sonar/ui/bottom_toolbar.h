@@ -29,7 +29,11 @@ public:
     bool isobaths_on() const;
     // The chosen interval in metres, or none for the automatic one.
     std::optional<double> interval_m() const;
-    double largest_gap_m() const;
+    // The largest gap in metres, or none for the survey's own ("авто", the spin box's minimum).
+    std::optional<double> largest_gap_m() const;
+
+    // Tells in the gap's tooltip which gap "авто" came to for the bottom shown.
+    void show_used_gap(double metres);
 
     // Whether the bottom can be drawn at all (a depth map); otherwise the switch is off and disabled.
     void set_available(bool available);

@@ -539,6 +539,7 @@ void SonarMapWindow::show_bottom(std::uint64_t request, const BottomSettings& se
         }
         bool problem = false;
         set_bottom_status(status_of(*bottom_surface_, result.isobaths, problem), problem);
+        bottom_toolbar_->show_used_gap(bottom_surface_->largest_gap_m);
         isobath_lines_->set_lines(
             std::make_shared<const std::vector<Isobath>>(std::move(result.isobaths.lines)),
             std::shared_ptr<const DepthGrid>(bottom_surface_, &bottom_surface_->grid));
