@@ -9,9 +9,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -406,6 +408,29 @@ TEST_F(ConvertTest, RefusesOutputsThatAreNoWritableFilesBeforeReadingInputs) {
 }
 
 #ifndef _WIN32
+// A device is refused as an input, named, before anything is read from it; a FIFO is read as a file is.
+TEST_F(ConvertTest, ADeviceIsNoInputAndAFifoIs) {
+    const fs::path out = output_dir_ / "table.csv";
+    for (const std::string command : {"sonar-csv", "route-csv", "route-gpx"}) {
+        SCOPED_TRACE(command);
+        const RunResult result = run({command, out.string(), input("golden_sonar_a.gpx"), "/dev/zero"});
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_NE(result.err.find("Не удалось открыть файл «/dev/zero»: это устройство, а не файл\n"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+
+    const fs::path fifo = output_dir_ / "fifo.gpx";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer(
+        [&] { std::ofstream(fifo, std::ios::binary) << read_binary(input("golden_sonar_a.gpx")); });
+    const RunResult result = run({"sonar-csv", out.string(), fifo.string()});
+    writer.join();
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, "Успешно: 4 точек из 1 файлов\n");
+}
+
 TEST_F(ConvertTest, WritesThroughALinkAndKeepsIt) {
     const fs::path table = output_dir_ / "table.csv";
     write_file_atomically(table, "old");
