@@ -331,6 +331,34 @@ TEST_F(ConvertTest, ContoursWithoutItsModuleFailsAndTheOtherCommandsStillWork) {
     EXPECT_EQ(table.exit_code, 0) << table.err;
 }
 
+#ifdef __linux__
+// Without /proc the program cannot know its own folder; a module of the same name on the library path must
+// not run in its place. /proc is hidden in a mount namespace of the test's own.
+TEST_F(ConvertTest, ContoursWithoutTheProgramsFolderLoadsNoModuleFromTheLibraryPath) {
+    const std::string hide_proc = "mount -t tmpfs none /proc && exec \"$0\" \"$@\"";
+    if (run({"-rm", "sh", "-c", hide_proc, "test", "!", "-e", "/proc/self/exe"}, "unshare").exit_code != 0) {
+        GTEST_SKIP() << "this machine lets the test make no namespace of its own";
+    }
+    const fs::path lake = dir_ / "lake.gpx";
+    write_file_atomically(lake, bowl_lake_gpx());
+    const fs::path planted = dir_ / "planted";
+    fs::create_directories(planted);
+    const fs::path module = fs::path(ORVENIL_CONVERT_EXE).parent_path() / ORVENIL_CONTOURS_MODULE_NAME;
+    fs::copy_file(module, planted / module.filename());
+    const fs::path out = output_dir_ / "lines.gpx";
+
+    // The sanitizers' leak check needs /proc at the end; the run is about what gets loaded.
+    const RunResult result =
+        run({"LD_LIBRARY_PATH=" + planted.string(), "ASAN_OPTIONS=detect_leaks=0", "unshare", "-rm", "sh",
+             "-c", hide_proc, ORVENIL_CONVERT_EXE, "contours", out.string(), lake.string()},
+            "env");
+
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("the program's own folder is unknown"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(out));
+}
+#endif
+
 TEST_F(ConvertTest, ContoursFailuresWriteNothing) {
     const fs::path flat = dir_ / "flat.gpx";
     write_file_atomically(flat, bowl_lake_gpx(4.0));
