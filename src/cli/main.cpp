@@ -119,6 +119,7 @@ int route_gpx(const std::filesystem::path& out, const std::vector<std::filesyste
 }
 
 int run(const std::vector<std::filesystem::path>& args) {
+    ignore_file_size_signal();
     if (!args.empty() && path_utf8(args[0]) == "contours") {
         return run_contours_module(args);
     }

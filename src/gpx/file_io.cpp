@@ -3,6 +3,7 @@
 #include "gpx/path_text.h"
 
 #include <cerrno>
+#include <csignal>
 #include <memory>
 #include <system_error>
 
@@ -175,6 +176,12 @@ std::string read_file_bytes(const std::filesystem::path& path, std::uintmax_t mo
     if (std::ferror(file.get()))
         throw_file_error("Не удалось прочитать файл", path, errno_text(errno));
     return bytes;
+}
+
+void ignore_file_size_signal() {
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 std::string to_platform_line_breaks(std::string_view text) {

@@ -24,6 +24,11 @@ inline constexpr std::uintmax_t most_stream_input_bytes = std::uintmax_t{1} << 3
 std::string read_file_bytes(const std::filesystem::path& path,
                             std::uintmax_t most_stream_bytes = most_stream_input_bytes);
 
+// Called once at the program's start: a write past the file-size limit (`ulimit -f`) then fails with EFBIG,
+// which the writer reports and cleans up after, instead of the process dying of SIGXFSZ without a word and
+// leaving its temporary file behind. Nothing to do on Windows.
+void ignore_file_size_signal();
+
 // Each LF as the platform's line break: CR LF on Windows, LF elsewhere.
 std::string to_platform_line_breaks(std::string_view text);
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -330,6 +332,29 @@ TEST_F(ConvertTest, ContoursWithoutItsModuleFailsAndTheOtherCommandsStillWork) {
     EXPECT_FALSE(fs::exists(out));
     EXPECT_EQ(table.exit_code, 0) << table.err;
 }
+
+#ifndef _WIN32
+// Under a file-size limit (`ulimit -f`) a write fails as any other: the usual message, exit 1, and no file
+// left behind, not even the hidden temporary one.
+TEST_F(ConvertTest, AFileSizeLimitIsAFailureWithItsMessage) {
+    const fs::path lake = dir_ / "lake.gpx";
+    write_file_atomically(lake, bowl_lake_gpx());
+    const std::string limited = "ulimit -f 16 && exec \"$0\" \"$@\""; // 8 KB
+    const std::set<fs::path> before = output_dir_listing();
+    for (const std::string command : {"sonar-csv", "contours"}) {
+        SCOPED_TRACE(command);
+        const fs::path out = output_dir_ / (command == "contours" ? "lines.gpx" : "table.csv");
+
+        const RunResult result =
+            run({"-c", limited, ORVENIL_CONVERT_EXE, command, out.string(), lake.string()}, "sh");
+
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(result.err, "Не удалось записать файл «" + out.string() +
+                                  "»: " + std::generic_category().message(EFBIG) + "\n");
+        EXPECT_EQ(output_dir_listing(), before);
+    }
+}
+#endif
 
 #ifdef __linux__
 // Without /proc the program cannot know its own folder; a module of the same name on the library path must
