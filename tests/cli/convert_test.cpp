@@ -60,10 +60,19 @@ protected:
         write_file_atomically(no_points_, "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"></gpx>\n");
     }
 
-    RunResult run(const std::vector<std::string>& args, const std::string& program = ORVENIL_CONVERT_EXE) {
+    // Runs the program with the arguments, in the folder `cwd` when one is given.
+    RunResult run(const std::vector<std::string>& args, const std::string& program = ORVENIL_CONVERT_EXE,
+                  const fs::path& cwd = {}) {
         std::string command = quoted(program);
         for (const std::string& arg : args) {
             command += " " + quoted(arg);
+        }
+        if (!cwd.empty()) {
+#ifdef _WIN32
+            command = "cd /d " + quoted(cwd.string()) + " && " + command;
+#else
+            command = "cd " + quoted(cwd.string()) + " && " + command;
+#endif
         }
         const fs::path out = dir_ / "stdout.txt";
         const fs::path err = dir_ / "stderr.txt";
@@ -228,6 +237,9 @@ TEST_F(ConvertTest, FailuresExitOneAndWriteNothing) {
                     arg = out.string();
                 }
             }
+            if (output_exists) {
+                args.push_back("--overwrite");
+            }
 
             const RunResult result = run(args);
 
@@ -297,7 +309,8 @@ TEST_F(ConvertTest, ContoursTakesTheOffsetAndLevelCorrections) {
     write_file_atomically(lake, bowl_lake_gpx());
     const fs::path out = output_dir_ / "lines.gpx";
     const auto deepest_names = [&](std::vector<std::string> options) {
-        std::vector<std::string> args = {"contours", out.string(), lake.string(), "--interval", "1"};
+        std::vector<std::string> args = {"contours",   out.string(), lake.string(),
+                                         "--interval", "1",          "--overwrite"};
         args.insert(args.end(), options.begin(), options.end());
         const RunResult result = run(args);
         EXPECT_EQ(result.exit_code, 0) << result.err;
@@ -331,6 +344,88 @@ TEST_F(ConvertTest, ContoursWithoutItsModuleFailsAndTheOtherCommandsStillWork) {
     EXPECT_NE(contours.err.find("the contours command could not load"), std::string::npos) << contours.err;
     EXPECT_FALSE(fs::exists(out));
     EXPECT_EQ(table.exit_code, 0) << table.err;
+}
+
+// A forgotten OUT leaves the first input as it was: an existing OUT is replaced only with --overwrite, and
+// without it every command stops with 2 before it reads any input (a missing one is never reported).
+TEST_F(ConvertTest, AnExistingOutIsReplacedOnlyWithOverwrite) {
+    const fs::path trip1 = output_dir_ / "trip1.gpx";
+    const fs::path trip2 = output_dir_ / "trip2.gpx";
+    write_file_atomically(trip1, bowl_lake_gpx());
+    write_file_atomically(trip2, bowl_lake_gpx(4.0));
+    const std::string log = read_binary(trip1);
+    const std::string missing = (output_dir_ / "missing.gpx").string();
+    for (const std::string command : {"sonar-csv", "route-csv", "route-gpx", "contours"}) {
+        for (const std::string& second : {trip2.string(), missing}) {
+            SCOPED_TRACE(command + " " + second);
+            const RunResult result = run({command, trip1.string(), second});
+            EXPECT_EQ(result.exit_code, 2);
+            EXPECT_EQ(result.err.rfind("orvenil-convert: OUT " + trip1.string() +
+                                           " exists; give --overwrite to replace it\n" + usage_start,
+                                       0),
+                      0u)
+                << result.err;
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(read_binary(trip1), log);
+        }
+    }
+
+    // The option counts wherever it stands after the command's name.
+    const fs::path table = output_dir_ / "table.csv";
+    const std::string sonar_a = input("golden_sonar_a.gpx");
+    const std::vector<std::vector<std::string>> replacing = {
+        {"sonar-csv", "--overwrite", table.string(), sonar_a},
+        {"sonar-csv", table.string(), "--overwrite", sonar_a},
+        {"route-csv", table.string(), sonar_a, "--overwrite"},
+        {"contours", (output_dir_ / "trip1.gpx").string(), trip2.string(), "--overwrite", "--interval", "2"},
+    };
+    for (const auto& args : replacing) {
+        SCOPED_TRACE(args[0] + " " + args[1] + " " + args[2]);
+        write_file_atomically(table, "old");
+        const RunResult result = run(args);
+        EXPECT_EQ(result.exit_code, args[0] == "contours" ? 1 : 0) << result.err;
+        if (args[0] != "contours") {
+            EXPECT_NE(read_binary(table), "old");
+        }
+    }
+}
+
+// OUT naming an input is refused with 2 even with --overwrite, however it is spelled: the files themselves
+// are compared.
+TEST_F(ConvertTest, AnOutThatIsAnInputIsRefusedEvenWithOverwrite) {
+    const fs::path trip = output_dir_ / "trip.gpx";
+    write_file_atomically(trip, bowl_lake_gpx());
+    const std::string log = read_binary(trip);
+    std::vector<std::pair<const char*, std::string>> spellings = {
+        {"the same path", "trip.gpx"},
+        {"./path", "./trip.gpx"},
+        {"the absolute path", trip.string()},
+        {"../folder/path", "../" + output_dir_.filename().string() + "/trip.gpx"},
+        {"doubled slashes", output_dir_.string() + "//trip.gpx"},
+    };
+    fs::create_hard_link(trip, output_dir_ / "hard.gpx");
+    spellings.emplace_back("a hard link", "hard.gpx");
+#ifndef _WIN32
+    fs::create_symlink("trip.gpx", output_dir_ / "link.gpx");
+    spellings.emplace_back("a symbolic link", "link.gpx");
+#endif
+    // Every spelling with one command, and every command with one spelling: they share one check.
+    std::vector<std::pair<std::string, std::string>> runs;
+    for (const auto& [what, out] : spellings) {
+        runs.emplace_back("sonar-csv", out);
+    }
+    for (const std::string command : {"route-csv", "route-gpx", "contours"}) {
+        runs.emplace_back(command, "hard.gpx");
+    }
+    for (const auto& [command, out] : runs) {
+        SCOPED_TRACE(command + " " + out);
+        const RunResult result =
+            run({command, "--overwrite", out, "trip.gpx"}, ORVENIL_CONVERT_EXE, output_dir_);
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_EQ(result.err.rfind("orvenil-convert: OUT " + out + " is the input trip.gpx", 0), 0u)
+            << result.err;
+        EXPECT_EQ(read_binary(trip), log);
+    }
 }
 
 #ifndef _WIN32
@@ -489,7 +584,7 @@ TEST_F(ConvertTest, WritesThroughALinkAndKeepsIt) {
     write_file_atomically(table, "old");
     fs::create_symlink("table.csv", output_dir_ / "link.csv");
 
-    const RunResult result = run({"sonar-csv", (output_dir_ / "link.csv").string(),
+    const RunResult result = run({"sonar-csv", "--overwrite", (output_dir_ / "link.csv").string(),
                                   input("golden_sonar_a.gpx"), input("golden_sonar_b.gpx")});
 
     ASSERT_EQ(result.exit_code, 0) << result.err;
