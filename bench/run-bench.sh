@@ -83,7 +83,7 @@ measure_ours() {
     local label=$1 gpx=$2
     local bytes
     bytes=$(stat -c %s "$gpx")
-    best_of "ours-$label" "$convert" sonar-csv "$out/ours-$label.csv" "$gpx"
+    best_of "ours-$label" "$convert" sonar-csv --overwrite "$out/ours-$label.csv" "$gpx"
     ours_speed=$(mb_per_s "$bytes" "$best_s")
     ours_multiple=$(peak_multiple "$peak_kb" "$bytes")
     printf '%-34s %8.3f s %9s MB/s   peak %7.1f MB = %5sx file   (%s)\n' "orvenil-convert, $label" "$best_s" \
@@ -112,7 +112,7 @@ utf8_speed=$ours_speed
 # of the turns' ratios, which one lucky or unlucky run does not move.
 expat_s=0 expat_peak_kb=0 wall_ratios=() cpu_ratios=()
 for ((turn = 1; turn <= runs; turn++)); do
-    runs=1 best_of ours-utf8-turns "$convert" sonar-csv "$out/ours-utf8.csv" "$out/sonar-utf8.gpx"
+    runs=1 best_of ours-utf8-turns "$convert" sonar-csv --overwrite "$out/ours-utf8.csv" "$out/sonar-utf8.gpx"
     turn_s=$best_s turn_cpu_s=$best_cpu_s
     runs=1 best_of expat-only "$expat_only" "$out/sonar-utf8.gpx"
     wall_ratios+=("$(ratio "$turn_s" "$best_s")")
@@ -151,7 +151,7 @@ for kind in nested unclosed flat; do
     # The unclosed points give no point at all: the conversion ends with status 1, as for any such file.
     expect_status=0
     [[ $kind == unclosed ]] && expect_status=1
-    best_of "hostile-$kind" "$convert" sonar-csv "$out/hostile-$kind.csv" "$gpx"
+    best_of "hostile-$kind" "$convert" sonar-csv --overwrite "$out/hostile-$kind.csv" "$gpx"
     expect_status=0
     limit_kb=$(awk -v b="$bytes" 'BEGIN {printf "%d", (4 * b + 64 * 1048576) / 1024}')
     printf '%-34s %8.3f s (CPU %s s)   peak %7.1f MB, limit %7.1f MB   %s   (%s)\n' \

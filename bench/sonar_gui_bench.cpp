@@ -319,7 +319,9 @@ int bench_panel(const QString& converter, const QString& out_dir, const QStringL
         QElapsedTimer timer;
         const double children_before = children_cpu_ms();
         timer.start();
-        process.start(converter, QStringList{QStringLiteral("sonar-csv"), convert_csv} + inputs);
+        process.start(converter,
+                      QStringList{QStringLiteral("sonar-csv"), QStringLiteral("--overwrite"), convert_csv} +
+                          inputs);
         if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
             process.exitCode() != 0) {
             std::fprintf(stderr, "orvenil-gui-bench: %s failed: %s\n", qPrintable(converter),

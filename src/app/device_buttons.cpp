@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <memory>
+#include <optional>
+
 namespace orvenil {
 
 namespace {
@@ -26,11 +29,14 @@ const Binding bindings[] = {{"get_waypoints", &get_waypoints}, {"get_tracks", &g
 // Live capture starts the converter on the same port; stopping and saving it start nothing and stay usable.
 constexpr const char* live_capture_start = "start_pvt";
 
-// Disables the enabled buttons that start the converter for its lifetime, then enables them again.
+// Disables the enabled buttons that start the converter for its lifetime, then enables them again: the
+// one-shot ones, and with `with_capture_start` "Старт PVT" too.
 class ConverterButtonsLock {
 public:
-    explicit ConverterButtonsLock(QWidget& window) {
-        QStringList names{QString::fromLatin1(live_capture_start)};
+    ConverterButtonsLock(QWidget& window, bool with_capture_start) {
+        QStringList names;
+        if (with_capture_start)
+            names << QString::fromLatin1(live_capture_start);
         for (const Binding& binding : bindings)
             names << QString::fromLatin1(binding.name);
         for (const QString& name : names) {
@@ -54,6 +60,18 @@ private:
     QList<QPointer<QPushButton>> disabled_;
 };
 
+// While a capture's converter is alive (after "Стоп PVT" too, until it has ended) the one-shot operations
+// wait: a second converter on the same port would garble both. "Старт PVT" stays, as it never runs two.
+void follow_live_capture(QWidget& window) {
+    auto lock = std::make_shared<std::optional<ConverterButtonsLock>>();
+    watch_pvt_converter([window = QPointer<QWidget>(&window), lock] {
+        if (window.isNull() || !pvt_converter_alive())
+            lock->reset();
+        else if (!lock->has_value())
+            lock->emplace(*window, false);
+    });
+}
+
 } // namespace
 
 void connect_device_buttons(QWidget& window) {
@@ -61,7 +79,7 @@ void connect_device_buttons(QWidget& window) {
         if (auto* button = window.findChild<QPushButton*>(QLatin1String(binding.name))) {
             QObject::connect(button, &QPushButton::clicked, &window,
                              [&window, operation = binding.operation] {
-                                 const ConverterButtonsLock lock(window);
+                                 const ConverterButtonsLock lock(window, true);
                                  operation();
                              });
         }
@@ -75,6 +93,7 @@ void connect_device_buttons(QWidget& window) {
                              [operation = binding.operation] { operation(); });
         }
     }
+    follow_live_capture(window);
 }
 
 } // namespace orvenil

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "device/pvt_capture.h"
+#include "gpx/file_io.h"
 #include "ui/latest_job_runner.h"
 #include "ui/post_to_ui.h"
 #include "ui/qt_translation.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    orvenil::ignore_file_size_signal();
     QApplication app(argc, argv);
     orvenil::install_qt_translation(app);
     orvenil::apply_dark_theme(app);

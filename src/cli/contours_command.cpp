@@ -2,6 +2,7 @@
 
 #include "cli/command_exit.h"
 #include "cli/contours_module.h"
+#include "cli/output_guard.h"
 #include "contours/bottom_map.h"
 #include "contours/isobath_export.h"
 #include "gpx/number_text.h"
@@ -30,6 +31,7 @@ struct ContourRequest {
     std::filesystem::path out;
     std::vector<std::filesystem::path> inputs;
     BottomSettings settings;
+    bool overwrite = false;
 };
 
 // A length given on the command line; a decimal comma is welcome, as everywhere in the program.
@@ -49,6 +51,10 @@ std::optional<std::string> parse_contour_arguments(const std::vector<std::filesy
         const std::string arg = path_utf8(args[index]);
         if (arg.rfind("--", 0) != 0) {
             positional.push_back(args[index]);
+            continue;
+        }
+        if (arg == overwrite_option) {
+            request.overwrite = true;
             continue;
         }
         if (index + 1 == args.size()) {
@@ -116,6 +122,12 @@ int contours(const std::vector<std::filesystem::path>& args) {
         return usage(*problem);
     }
     if (const auto problem = bottom_settings_problem(request.settings)) {
+        return usage(*problem);
+    }
+    if (const auto problem = output_is_input_problem(request.out, request.inputs)) {
+        return usage(*problem);
+    }
+    if (const auto problem = existing_output_problem(request.out, request.overwrite)) {
         return usage(*problem);
     }
     std::vector<SonarFileTable> tables;

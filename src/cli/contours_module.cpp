@@ -3,6 +3,7 @@
 #include "cli/command_exit.h"
 #include "gpx/path_text.h"
 
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -16,26 +17,35 @@ namespace orvenil {
 namespace {
 
 // The module is looked for beside this program only, never on a search path, so that no other file of that
-// name can run in its place.
-std::filesystem::path program_folder() {
+// name can run in its place. Nothing when the folder is unknown: a name without a folder would make the
+// loader search its path after all.
+std::optional<std::filesystem::path> program_folder() {
+    std::filesystem::path program;
 #ifdef _WIN32
     std::wstring name(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
         if (length == 0) {
-            return {};
+            return std::nullopt;
         }
         if (length < name.size()) {
             name.resize(length);
-            return std::filesystem::path(name).parent_path();
+            program = name;
+            break;
         }
         name.resize(name.size() * 2);
     }
 #else
     std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : program.parent_path();
+    program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return std::nullopt;
+    }
 #endif
+    if (!program.is_absolute() || !program.has_parent_path()) {
+        return std::nullopt;
+    }
+    return program.parent_path();
 }
 
 std::string load_failure(const std::filesystem::path& module, const std::string& reason) {
@@ -45,7 +55,12 @@ std::string load_failure(const std::filesystem::path& module, const std::string&
 } // namespace
 
 int run_contours_module(const std::vector<std::filesystem::path>& args) {
-    const std::filesystem::path module = program_folder() / ORVENIL_CONTOURS_MODULE;
+    const std::optional<std::filesystem::path> folder = program_folder();
+    if (!folder) {
+        return fail("orvenil-convert: the contours command could not load " ORVENIL_CONTOURS_MODULE
+                    ": the program's own folder is unknown, and the module is looked for nowhere else");
+    }
+    const std::filesystem::path module = *folder / ORVENIL_CONTOURS_MODULE;
 #ifdef _WIN32
     HMODULE library = LoadLibraryExW(module.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (library == nullptr) {

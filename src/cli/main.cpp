@@ -3,6 +3,7 @@
 
 #include "cli/command_exit.h"
 #include "cli/contours_module.h"
+#include "cli/output_guard.h"
 #include "gpx/file_io.h"
 #include "gpx/gpx_reader.h"
 #include "gpx/number_text.h"
@@ -41,10 +42,40 @@ std::optional<std::string> output_refusal(const std::filesystem::path& out) {
     }
 }
 
-int sonar_csv(const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs) {
-    if (const auto refusal = output_refusal(out)) {
-        return fail(*refusal);
+// What a table command's arguments say after its name: OUT, the inputs, and whether OUT may be replaced.
+struct TableRequest {
+    std::filesystem::path out;
+    std::vector<std::filesystem::path> inputs;
+    bool overwrite = false;
+};
+
+// Checks OUT before any input is read: never one of the inputs, never a file that cannot be written (its
+// reason, exit 1, through `refusal_text`), never an existing file without --overwrite. The exit status when
+// the command must end.
+template <typename RefusalText>
+std::optional<int> output_check(const TableRequest& request, RefusalText refusal_text) {
+    if (const auto problem = output_is_input_problem(request.out, request.inputs)) {
+        return usage(*problem);
     }
+    if (const auto refusal = output_refusal(request.out)) {
+        return fail(refusal_text(*refusal));
+    }
+    if (const auto problem = existing_output_problem(request.out, request.overwrite)) {
+        return usage(*problem);
+    }
+    return std::nullopt;
+}
+
+std::string as_it_is(const std::string& text) {
+    return text;
+}
+
+int sonar_csv(const TableRequest& request) {
+    if (const auto status = output_check(request, as_it_is)) {
+        return *status;
+    }
+    const auto& out = request.out;
+    const auto& inputs = request.inputs;
     std::vector<SonarFileTable> tables;
     for (const std::filesystem::path& input : inputs) {
         try {
@@ -78,10 +109,12 @@ bool load_route(const std::vector<std::filesystem::path>& inputs, std::vector<Po
     return true;
 }
 
-int route_csv(const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs) {
-    if (const auto refusal = output_refusal(out)) {
-        return fail(*refusal);
+int route_csv(const TableRequest& request) {
+    if (const auto status = output_check(request, as_it_is)) {
+        return *status;
     }
+    const auto& out = request.out;
+    const auto& inputs = request.inputs;
     std::vector<PointRecord> route;
     if (!load_route(inputs, route)) {
         return exit_failure;
@@ -98,10 +131,12 @@ int route_csv(const std::filesystem::path& out, const std::vector<std::filesyste
     return exit_success;
 }
 
-int route_gpx(const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs) {
-    if (const auto refusal = output_refusal(out)) {
-        return fail(route_gpx_save_error_text(*refusal));
+int route_gpx(const TableRequest& request) {
+    if (const auto status = output_check(request, route_gpx_save_error_text)) {
+        return *status;
     }
+    const auto& out = request.out;
+    const auto& inputs = request.inputs;
     std::vector<PointRecord> route;
     if (!load_route(inputs, route)) {
         return exit_failure;
@@ -118,24 +153,27 @@ int route_gpx(const std::filesystem::path& out, const std::vector<std::filesyste
     return exit_success;
 }
 
-int run(const std::vector<std::filesystem::path>& args) {
+int run(std::vector<std::filesystem::path> args) {
+    ignore_file_size_signal();
     if (!args.empty() && path_utf8(args[0]) == "contours") {
         return run_contours_module(args);
     }
+    TableRequest request;
+    request.overwrite = take_overwrite_option(args);
     if (args.size() < 3) {
         return usage();
     }
     const std::string command = path_utf8(args[0]);
-    const std::filesystem::path& out = args[1];
-    const std::vector<std::filesystem::path> inputs(args.begin() + 2, args.end());
+    request.out = args[1];
+    request.inputs.assign(args.begin() + 2, args.end());
     if (command == "sonar-csv") {
-        return sonar_csv(out, inputs);
+        return sonar_csv(request);
     }
     if (command == "route-csv") {
-        return route_csv(out, inputs);
+        return route_csv(request);
     }
     if (command == "route-gpx") {
-        return route_gpx(out, inputs);
+        return route_gpx(request);
     }
     return usage();
 }
@@ -148,11 +186,11 @@ int run(const std::vector<std::filesystem::path>& args) {
 int wmain(int argc, wchar_t** argv) {
     SetConsoleOutputCP(CP_UTF8);
     std::vector<std::filesystem::path> args(argv + 1, argv + argc);
-    return orvenil::run(args);
+    return orvenil::run(std::move(args));
 }
 #else
 int main(int argc, char** argv) {
     std::vector<std::filesystem::path> args(argv + 1, argv + argc);
-    return orvenil::run(args);
+    return orvenil::run(std::move(args));
 }
 #endif

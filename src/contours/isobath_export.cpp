@@ -4,6 +4,7 @@
 #include "contours/gdal_handles.h"
 #include "contours/gdal_support.h"
 #include "gpx/file_io.h"
+#include "gpx/xml_text.h"
 
 #include <cpl_vsi.h>
 #include <ogrsf_frmts.h>
@@ -93,7 +94,8 @@ OGRLineString line_string_of(const Isobath& line) {
 
 void write_feature(OGRLayer& layer, const Isobath& line, const FormatPlan& plan) {
     OGRFeature feature(layer.GetLayerDefn());
-    const std::string label = isobath_label(line.depth_m);
+    // GDAL copies text into the GPX and KML as it is: what XML does not allow is replaced first.
+    const std::string label = xml_safe_text(isobath_label(line.depth_m));
     // The GPX track and the KML placemark (whose driver matches its name field in any letter case) both take
     // their name from "name".
     feature.SetField("name", label.c_str());

@@ -8,21 +8,63 @@
 #include <windows.h>
 #else
 #include <csignal>
+#include <sys/syscall.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace orvenil {
 namespace {
 
-void end_process(qint64 process_id, [[maybe_unused]] bool interrupt) {
+// A hold on the process itself, taken while it is certainly our unreaped child; -1 when the system has none.
+std::intptr_t hold_process([[maybe_unused]] qint64 process_id) {
+#if defined(_WIN32)
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(process_id));
+    return process == nullptr ? -1 : reinterpret_cast<std::intptr_t>(process);
+#elif defined(SYS_pidfd_open)
+    return static_cast<std::intptr_t>(::syscall(SYS_pidfd_open, static_cast<pid_t>(process_id), 0));
+#else
+    return -1;
+#endif
+}
+
+void release_process(std::intptr_t hold) {
 #ifdef _WIN32
-    // A child with a hidden console window cannot be sent Ctrl-C on its own: it is ended.
-    if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(process_id))) {
-        TerminateProcess(process, 1);
-        CloseHandle(process);
+    CloseHandle(reinterpret_cast<HANDLE>(hold));
+#else
+    ::close(static_cast<int>(hold));
+#endif
+}
+
+#ifndef _WIN32
+// True while the id names a child of ours that has not been reaped (running, or ended and not yet collected).
+bool unreaped_child(pid_t process_id) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(process_id), &info, WEXITED | WNOHANG | WNOWAIT) == 0;
+}
+#endif
+
+void end_process(qint64 process_id, std::intptr_t hold, [[maybe_unused]] bool interrupt) {
+#ifdef _WIN32
+    // A child with a hidden console window cannot be sent Ctrl-C on its own: it is ended. A handle to a
+    // process that has ended keeps naming that process, so this reaches nothing else.
+    (void)process_id;
+    if (hold != -1) {
+        TerminateProcess(reinterpret_cast<HANDLE>(hold), 1);
     }
 #else
-    ::kill(static_cast<pid_t>(process_id), interrupt ? SIGINT : SIGKILL);
+    const int signal = interrupt ? SIGINT : SIGKILL;
+#ifdef SYS_pidfd_send_signal
+    if (hold != -1) {
+        ::syscall(SYS_pidfd_send_signal, static_cast<int>(hold), signal, nullptr, 0);
+        return;
+    }
+#endif
+    (void)hold;
+    if (unreaped_child(static_cast<pid_t>(process_id))) {
+        ::kill(static_cast<pid_t>(process_id), signal);
+    }
 #endif
 }
 
@@ -34,9 +76,15 @@ int milliseconds_until(ConverterStop::Clock::time_point deadline) {
 
 } // namespace
 
+ConverterStop::~ConverterStop() {
+    release();
+}
+
 void ConverterStop::attach(const QProcess& process) {
     std::lock_guard lock(mutex_);
+    release();
     process_id_ = process.processId();
+    process_hold_ = hold_process(process_id_);
     if (interrupted_) {
         send_interrupt();
     }
@@ -44,6 +92,7 @@ void ConverterStop::attach(const QProcess& process) {
 
 void ConverterStop::detach() {
     std::lock_guard lock(mutex_);
+    release();
     process_id_ = 0;
 }
 
@@ -59,9 +108,7 @@ void ConverterStop::interrupt() {
 
 void ConverterStop::kill() {
     std::lock_guard lock(mutex_);
-    if (process_id_ != 0) {
-        end_process(process_id_, false);
-    }
+    end(false);
 }
 
 ConverterStop::Clock::time_point ConverterStop::deadline() const {
@@ -70,8 +117,19 @@ ConverterStop::Clock::time_point ConverterStop::deadline() const {
 }
 
 void ConverterStop::send_interrupt() {
+    end(true);
+}
+
+void ConverterStop::end(bool interrupt) {
     if (process_id_ != 0) {
-        end_process(process_id_, true);
+        end_process(process_id_, process_hold_, interrupt);
+    }
+}
+
+void ConverterStop::release() {
+    if (process_hold_ != -1) {
+        release_process(process_hold_);
+        process_hold_ = -1;
     }
 }
 

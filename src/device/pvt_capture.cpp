@@ -5,10 +5,12 @@
 #include "gpx/csv_writer.h"
 #include "gpx/number_text.h"
 #include "ui/dialogs.h"
+#include "ui/post_to_ui.h"
 #include "ui/shell.h"
 
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -34,6 +36,7 @@ struct CaptureState {
     // UI thread only.
     std::shared_ptr<PvtRun> latest;
     std::vector<StartedRun> started; // threads not yet joined
+    std::function<void()> watcher;
 };
 
 CaptureState& capture_state() {
@@ -50,6 +53,20 @@ void join_finished(CaptureState& state) {
         entry.thread.join();
         return true;
     });
+}
+
+// Tells the watcher that a capture's converter may have started or ended. UI thread.
+void tell_watcher() {
+    CaptureState& state = capture_state();
+    if (state.watcher) {
+        state.watcher();
+    }
+}
+
+// The body of a run's thread: once the run is over, its converter is gone.
+void capture_thread(std::shared_ptr<PvtRun> run) {
+    run_capture(run);
+    post_to_ui(&tell_watcher);
 }
 
 QByteArray pvt_csv_bytes(const std::deque<PvtRecord>& records) {
@@ -114,7 +131,7 @@ void start_pvt() {
     try {
         state.started.reserve(state.started.size() +
                               1); // a running thread must not be dropped by a failed push
-        state.started.push_back({run, std::thread(run_capture, run)});
+        state.started.push_back({run, std::thread(capture_thread, run)});
     } catch (const std::exception& e) {
         run->mark_finished();
         log_print(QStringLiteral("PVT ошибка: ") + QString::fromLocal8Bit(e.what()));
@@ -122,6 +139,17 @@ void start_pvt() {
     }
     state.latest = run;
     log_print(QStringLiteral("PVT запущен."));
+    tell_watcher();
+}
+
+bool pvt_converter_alive() {
+    CaptureState& state = capture_state();
+    return std::any_of(state.started.begin(), state.started.end(),
+                       [](const StartedRun& entry) { return !entry.run->finished(); });
+}
+
+void watch_pvt_converter(std::function<void()> watcher) {
+    capture_state().watcher = std::move(watcher);
 }
 
 void stop_pvt() {
@@ -182,6 +210,7 @@ void end_pvt_capture() {
     }
     state.started.clear();
     state.latest.reset();
+    tell_watcher();
 }
 
 } // namespace orvenil

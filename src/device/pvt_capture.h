@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 namespace orvenil {
@@ -35,6 +36,13 @@ void start_pvt();
 void stop_pvt();
 // "Сохранить": the fixes so far as a CSV table in a file the user names; allowed while capturing.
 void save_pvt_to_file();
+
+// True from "Старт PVT" until the converter of every capture is gone: after "Стоп PVT" too, while a converter
+// still ends. While it is true no other operation may start a converter on the port. UI thread.
+bool pvt_converter_alive();
+// The one function told, on the UI thread, each time pvt_converter_alive() may have changed; a later call
+// replaces it, an empty one removes it.
+void watch_pvt_converter(std::function<void()> watcher);
 
 // Ends every capture for good as the program ends: each converter still running is asked to stop and killed
 // if it is not gone shortly before converter_stop_grace has passed; returns by then in any case. Nothing a

@@ -15,6 +15,7 @@
 #include "gpx/gpx_encoding.h"
 #include "gpx/text_decoding.h"
 #include "gpx/unicode_space.h"
+#include "gpx/xml_text.h"
 #include "ui/dialogs.h"
 #include "ui/paths.h"
 #include "ui/shell.h"
@@ -138,11 +139,14 @@ QString save_track(const QString& path, const QString& output, QString& logged_a
             return QString::fromUtf8(e.what());
         }
     }
-    logged_as = path.endsWith(QStringLiteral(".gpx")) ? QStringLiteral("Трек сохранён в GPX: ")
-                                                      : QStringLiteral("Трек сохранён как текст: ");
+    const bool gpx = path.endsWith(QStringLiteral(".gpx"));
+    logged_as = gpx ? QStringLiteral("Трек сохранён в GPX: ") : QStringLiteral("Трек сохранён как текст: ");
     // A converter on Windows ends its lines with CR LF; written as they are they would become CR CR LF.
-    return save_whole_file(
-        path, text_file_bytes(QString(output).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
+    QString text = QString(output).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (gpx) {
+        text = QString::fromStdString(xml_safe_text(text.toStdString()));
+    }
+    return save_whole_file(path, text_file_bytes(text));
 }
 
 // Runs an upload and logs its outcome; the outputs are in the system's ANSI code page. The converter

@@ -3,6 +3,7 @@
 #include "gpx/path_text.h"
 
 #include <cerrno>
+#include <csignal>
 #include <memory>
 #include <system_error>
 
@@ -130,26 +131,44 @@ void check_destination(const std::filesystem::path& destination, const std::file
         throw_file_error(write_failure, target, "файл доступен только для чтения");
 }
 
+// Refuses an input that is no file before it is opened: opening a device may already disturb it (a serial
+// port's lines), and reading one may never end (/dev/zero).
+void check_input_kind(const std::filesystem::path& path, const std::filesystem::file_status& status) {
+    constexpr std::string_view failure = "Не удалось открыть файл";
+    if (std::filesystem::is_directory(status))
+        throw_file_error(failure, path, std::make_error_code(std::errc::is_a_directory).message());
+    if (std::filesystem::is_character_file(status) || std::filesystem::is_block_file(status))
+        throw_file_error(failure, path, "это устройство, а не файл");
+}
+
+std::string stream_too_long_reason(std::uintmax_t most_bytes) {
+    return "из канала пришло больше " + std::to_string(most_bytes / (1024 * 1024)) +
+           " МБ: больше программа из канала не читает";
+}
+
 } // namespace
 
-std::string read_file_bytes(const std::filesystem::path& path) {
-    constexpr std::string_view failure = "Не удалось открыть файл";
+std::string read_file_bytes(const std::filesystem::path& path, std::uintmax_t most_stream_bytes) {
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored))
-        throw_file_error(failure, path, std::make_error_code(std::errc::is_a_directory).message());
+    const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+    check_input_kind(path, status);
     std::unique_ptr<std::FILE, FileCloser> file(open_for_reading(path));
     if (!file)
-        throw_file_error(failure, path, errno_text(errno));
+        throw_file_error("Не удалось открыть файл", path, errno_text(errno));
 
     // Read in pieces through a small buffer that stays in the cache, so the large one is written once: sizing
-    // a string and reading into it would fill it with zeros first.
-    const std::uintmax_t size_hint = std::filesystem::file_size(path, ignored);
+    // a string and reading into it would fill it with zeros first. A file's size is known; a pipe's is not,
+    // so what it gives is bounded.
+    const bool regular = std::filesystem::is_regular_file(status);
+    const std::uintmax_t size_hint = regular ? std::filesystem::file_size(path, ignored) : 0;
     std::string bytes;
     if (size_hint != static_cast<std::uintmax_t>(-1))
         bytes.reserve(static_cast<std::size_t>(size_hint));
     const auto piece = std::make_unique<char[]>(read_piece_size);
     for (;;) {
         const std::size_t length = std::fread(piece.get(), 1, read_piece_size, file.get());
+        if (!regular && bytes.size() + length > most_stream_bytes)
+            throw_file_error("Не удалось прочитать файл", path, stream_too_long_reason(most_stream_bytes));
         bytes.append(piece.get(), length);
         if (length < read_piece_size)
             break;
@@ -157,6 +176,12 @@ std::string read_file_bytes(const std::filesystem::path& path) {
     if (std::ferror(file.get()))
         throw_file_error("Не удалось прочитать файл", path, errno_text(errno));
     return bytes;
+}
+
+void ignore_file_size_signal() {
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 std::string to_platform_line_breaks(std::string_view text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -14,8 +15,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The whole file as bytes. Throws FileError.
-std::string read_file_bytes(const std::filesystem::path& path);
+// The most a pipe or FIFO may give as one input: far beyond any sonar log, short of what fills the memory.
+inline constexpr std::uintmax_t most_stream_input_bytes = std::uintmax_t{1} << 30;
+
+// The whole file as bytes. A folder and a device (a character or block device: /dev/zero, a serial port) are
+// refused without being opened; a pipe or FIFO is read up to `most_stream_bytes` and refused beyond. Throws
+// FileError, whose text names the file.
+std::string read_file_bytes(const std::filesystem::path& path,
+                            std::uintmax_t most_stream_bytes = most_stream_input_bytes);
+
+// Called once at the program's start: a write past the file-size limit (`ulimit -f`) then fails with EFBIG,
+// which the writer reports and cleans up after, instead of the process dying of SIGXFSZ without a word and
+// leaving its temporary file behind. Nothing to do on Windows.
+void ignore_file_size_signal();
 
 // Each LF as the platform's line break: CR LF on Windows, LF elsewhere.
 std::string to_platform_line_breaks(std::string_view text);

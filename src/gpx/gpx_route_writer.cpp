@@ -3,6 +3,7 @@
 #include "gpx/file_io.h"
 #include "gpx/gpx_namespaces.h"
 #include "gpx/number_text.h"
+#include "gpx/xml_text.h"
 
 #include <string_view>
 #include <utility>
@@ -46,7 +47,7 @@ std::string_view escaped(char c, EscapeFor where) {
 }
 
 void append_escaped(std::string& out, std::string_view text, EscapeFor where) {
-    for (const char c : text) {
+    for (const char c : xml_safe_text(text)) {
         const std::string_view reference = escaped(c, where);
         if (reference.empty())
             out += c;

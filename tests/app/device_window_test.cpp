@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "app/port_selector.h"
 #include "device/device_test_fixture.h"
+#include "device/pvt_capture.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -120,6 +121,44 @@ TEST_F(DeviceWindowTest, TheWindowLivesWhileTheConverterRunsAndItsDeviceButtonsW
         EXPECT_TRUE(button(name)->isEnabled()) << name;
     EXPECT_TRUE(button("start_pvt")->isEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// One converter per port: while the capture's converter is alive, after "Стоп PVT" too until it has ended, no
+// one-shot operation can start a second one; "Стоп PVT" and "Сохранить" stay usable.
+TEST_F(DeviceWindowTest, WhileACaptureConverterIsAliveNoOtherOperationStartsOne) {
+    type_port(QStringLiteral("COM12"));
+    const QString started = path(QStringLiteral("started"));
+    scenario({"append-file " + started.toStdString() + " pvt\\n",
+              "stdout-lines-until-sigint 20 Satellite(records=[])\\n"});
+    const auto enabled_one_shot_buttons = [&] {
+        QStringList names;
+        for (const char* name : one_shot_buttons) {
+            if (button(name)->isEnabled())
+                names << QString::fromLatin1(name);
+        }
+        return names;
+    };
+
+    // No capture outlives the test, whatever it finds.
+    struct CaptureEnd {
+        ~CaptureEnd() { end_pvt_capture(); }
+    } capture_end;
+    QTest::mouseClick(button("start_pvt"), Qt::LeftButton);
+
+    // (Enabled, the buttons below would start a second converter that never ends.)
+    ASSERT_EQ(enabled_one_shot_buttons(), QStringList());
+    EXPECT_TRUE(button("stop_pvt")->isEnabled());
+    EXPECT_TRUE(button("save_pvt_to_file")->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(started); }, 20000));
+    QTest::mouseClick(button("info_file"), Qt::LeftButton);
+    QTest::mouseClick(button("id_info"), Qt::LeftButton);
+    EXPECT_EQ(read_bytes(started), QByteArray("pvt\n")) << "a second converter was started";
+
+    QTest::mouseClick(button("stop_pvt"), Qt::LeftButton);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return enabled_one_shot_buttons().size() == 7; }, 20000))
+        << enabled_one_shot_buttons().join(u' ').toStdString();
+    EXPECT_FALSE(pvt_converter_alive());
 }
 
 TEST_F(DeviceWindowTest, ClosingTheWindowDuringARunStopsTheConverterAndEndsQuietly) {

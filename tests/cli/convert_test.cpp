@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -56,10 +60,19 @@ protected:
         write_file_atomically(no_points_, "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"></gpx>\n");
     }
 
-    RunResult run(const std::vector<std::string>& args, const std::string& program = ORVENIL_CONVERT_EXE) {
+    // Runs the program with the arguments, in the folder `cwd` when one is given.
+    RunResult run(const std::vector<std::string>& args, const std::string& program = ORVENIL_CONVERT_EXE,
+                  const fs::path& cwd = {}) {
         std::string command = quoted(program);
         for (const std::string& arg : args) {
             command += " " + quoted(arg);
+        }
+        if (!cwd.empty()) {
+#ifdef _WIN32
+            command = "cd /d " + quoted(cwd.string()) + " && " + command;
+#else
+            command = "cd " + quoted(cwd.string()) + " && " + command;
+#endif
         }
         const fs::path out = dir_ / "stdout.txt";
         const fs::path err = dir_ / "stderr.txt";
@@ -224,6 +237,9 @@ TEST_F(ConvertTest, FailuresExitOneAndWriteNothing) {
                     arg = out.string();
                 }
             }
+            if (output_exists) {
+                args.push_back("--overwrite");
+            }
 
             const RunResult result = run(args);
 
@@ -293,7 +309,8 @@ TEST_F(ConvertTest, ContoursTakesTheOffsetAndLevelCorrections) {
     write_file_atomically(lake, bowl_lake_gpx());
     const fs::path out = output_dir_ / "lines.gpx";
     const auto deepest_names = [&](std::vector<std::string> options) {
-        std::vector<std::string> args = {"contours", out.string(), lake.string(), "--interval", "1"};
+        std::vector<std::string> args = {"contours",   out.string(), lake.string(),
+                                         "--interval", "1",          "--overwrite"};
         args.insert(args.end(), options.begin(), options.end());
         const RunResult result = run(args);
         EXPECT_EQ(result.exit_code, 0) << result.err;
@@ -329,6 +346,139 @@ TEST_F(ConvertTest, ContoursWithoutItsModuleFailsAndTheOtherCommandsStillWork) {
     EXPECT_FALSE(fs::exists(out));
     EXPECT_EQ(table.exit_code, 0) << table.err;
 }
+
+// A forgotten OUT leaves the first input as it was: an existing OUT is replaced only with --overwrite, and
+// without it every command stops with 2 before it reads any input (a missing one is never reported).
+TEST_F(ConvertTest, AnExistingOutIsReplacedOnlyWithOverwrite) {
+    const fs::path trip1 = output_dir_ / "trip1.gpx";
+    const fs::path trip2 = output_dir_ / "trip2.gpx";
+    write_file_atomically(trip1, bowl_lake_gpx());
+    write_file_atomically(trip2, bowl_lake_gpx(4.0));
+    const std::string log = read_binary(trip1);
+    const std::string missing = (output_dir_ / "missing.gpx").string();
+    for (const std::string command : {"sonar-csv", "route-csv", "route-gpx", "contours"}) {
+        for (const std::string& second : {trip2.string(), missing}) {
+            SCOPED_TRACE(command + " " + second);
+            const RunResult result = run({command, trip1.string(), second});
+            EXPECT_EQ(result.exit_code, 2);
+            EXPECT_EQ(result.err.rfind("orvenil-convert: OUT " + trip1.string() +
+                                           " exists; give --overwrite to replace it\n" + usage_start,
+                                       0),
+                      0u)
+                << result.err;
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(read_binary(trip1), log);
+        }
+    }
+
+    // The option counts wherever it stands after the command's name.
+    const fs::path table = output_dir_ / "table.csv";
+    const std::string sonar_a = input("golden_sonar_a.gpx");
+    const std::vector<std::vector<std::string>> replacing = {
+        {"sonar-csv", "--overwrite", table.string(), sonar_a},
+        {"sonar-csv", table.string(), "--overwrite", sonar_a},
+        {"route-csv", table.string(), sonar_a, "--overwrite"},
+        {"contours", (output_dir_ / "trip1.gpx").string(), trip2.string(), "--overwrite", "--interval", "2"},
+    };
+    for (const auto& args : replacing) {
+        SCOPED_TRACE(args[0] + " " + args[1] + " " + args[2]);
+        write_file_atomically(table, "old");
+        const RunResult result = run(args);
+        EXPECT_EQ(result.exit_code, args[0] == "contours" ? 1 : 0) << result.err;
+        if (args[0] != "contours") {
+            EXPECT_NE(read_binary(table), "old");
+        }
+    }
+}
+
+// OUT naming an input is refused with 2 even with --overwrite, however it is spelled: the files themselves
+// are compared.
+TEST_F(ConvertTest, AnOutThatIsAnInputIsRefusedEvenWithOverwrite) {
+    const fs::path trip = output_dir_ / "trip.gpx";
+    write_file_atomically(trip, bowl_lake_gpx());
+    const std::string log = read_binary(trip);
+    std::vector<std::pair<const char*, std::string>> spellings = {
+        {"the same path", "trip.gpx"},
+        {"./path", "./trip.gpx"},
+        {"the absolute path", trip.string()},
+        {"../folder/path", "../" + output_dir_.filename().string() + "/trip.gpx"},
+        {"doubled slashes", output_dir_.string() + "//trip.gpx"},
+    };
+    fs::create_hard_link(trip, output_dir_ / "hard.gpx");
+    spellings.emplace_back("a hard link", "hard.gpx");
+#ifndef _WIN32
+    fs::create_symlink("trip.gpx", output_dir_ / "link.gpx");
+    spellings.emplace_back("a symbolic link", "link.gpx");
+#endif
+    // Every spelling with one command, and every command with one spelling: they share one check.
+    std::vector<std::pair<std::string, std::string>> runs;
+    for (const auto& [what, out] : spellings) {
+        runs.emplace_back("sonar-csv", out);
+    }
+    for (const std::string command : {"route-csv", "route-gpx", "contours"}) {
+        runs.emplace_back(command, "hard.gpx");
+    }
+    for (const auto& [command, out] : runs) {
+        SCOPED_TRACE(command + " " + out);
+        const RunResult result =
+            run({command, "--overwrite", out, "trip.gpx"}, ORVENIL_CONVERT_EXE, output_dir_);
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_EQ(result.err.rfind("orvenil-convert: OUT " + out + " is the input trip.gpx", 0), 0u)
+            << result.err;
+        EXPECT_EQ(read_binary(trip), log);
+    }
+}
+
+#ifndef _WIN32
+// Under a file-size limit (`ulimit -f`) a write fails as any other: the usual message, exit 1, and no file
+// left behind, not even the hidden temporary one.
+TEST_F(ConvertTest, AFileSizeLimitIsAFailureWithItsMessage) {
+    const fs::path lake = dir_ / "lake.gpx";
+    write_file_atomically(lake, bowl_lake_gpx());
+    const std::string limited = "ulimit -f 16 && exec \"$0\" \"$@\""; // 8 KB
+    const std::set<fs::path> before = output_dir_listing();
+    for (const std::string command : {"sonar-csv", "contours"}) {
+        SCOPED_TRACE(command);
+        const fs::path out = output_dir_ / (command == "contours" ? "lines.gpx" : "table.csv");
+
+        const RunResult result =
+            run({"-c", limited, ORVENIL_CONVERT_EXE, command, out.string(), lake.string()}, "sh");
+
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(result.err, "Не удалось записать файл «" + out.string() +
+                                  "»: " + std::generic_category().message(EFBIG) + "\n");
+        EXPECT_EQ(output_dir_listing(), before);
+    }
+}
+#endif
+
+#ifdef __linux__
+// Without /proc the program cannot know its own folder; a module of the same name on the library path must
+// not run in its place. /proc is hidden in a mount namespace of the test's own.
+TEST_F(ConvertTest, ContoursWithoutTheProgramsFolderLoadsNoModuleFromTheLibraryPath) {
+    const std::string hide_proc = "mount -t tmpfs none /proc && exec \"$0\" \"$@\"";
+    if (run({"-rm", "sh", "-c", hide_proc, "test", "!", "-e", "/proc/self/exe"}, "unshare").exit_code != 0) {
+        GTEST_SKIP() << "this machine lets the test make no namespace of its own";
+    }
+    const fs::path lake = dir_ / "lake.gpx";
+    write_file_atomically(lake, bowl_lake_gpx());
+    const fs::path planted = dir_ / "planted";
+    fs::create_directories(planted);
+    const fs::path module = fs::path(ORVENIL_CONVERT_EXE).parent_path() / ORVENIL_CONTOURS_MODULE_NAME;
+    fs::copy_file(module, planted / module.filename());
+    const fs::path out = output_dir_ / "lines.gpx";
+
+    // The sanitizers' leak check needs /proc at the end; the run is about what gets loaded.
+    const RunResult result =
+        run({"LD_LIBRARY_PATH=" + planted.string(), "ASAN_OPTIONS=detect_leaks=0", "unshare", "-rm", "sh",
+             "-c", hide_proc, ORVENIL_CONVERT_EXE, "contours", out.string(), lake.string()},
+            "env");
+
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("the program's own folder is unknown"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(out));
+}
+#endif
 
 TEST_F(ConvertTest, ContoursFailuresWriteNothing) {
     const fs::path flat = dir_ / "flat.gpx";
@@ -419,12 +569,35 @@ TEST_F(ConvertTest, RefusesOutputsThatAreNoWritableFilesBeforeReadingInputs) {
 }
 
 #ifndef _WIN32
+// A device is refused as an input, named, before anything is read from it; a FIFO is read as a file is.
+TEST_F(ConvertTest, ADeviceIsNoInputAndAFifoIs) {
+    const fs::path out = output_dir_ / "table.csv";
+    for (const std::string command : {"sonar-csv", "route-csv", "route-gpx"}) {
+        SCOPED_TRACE(command);
+        const RunResult result = run({command, out.string(), input("golden_sonar_a.gpx"), "/dev/zero"});
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_NE(result.err.find("Не удалось открыть файл «/dev/zero»: это устройство, а не файл\n"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+
+    const fs::path fifo = output_dir_ / "fifo.gpx";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer(
+        [&] { std::ofstream(fifo, std::ios::binary) << read_binary(input("golden_sonar_a.gpx")); });
+    const RunResult result = run({"sonar-csv", out.string(), fifo.string()});
+    writer.join();
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, "Успешно: 4 точек из 1 файлов\n");
+}
+
 TEST_F(ConvertTest, WritesThroughALinkAndKeepsIt) {
     const fs::path table = output_dir_ / "table.csv";
     write_file_atomically(table, "old");
     fs::create_symlink("table.csv", output_dir_ / "link.csv");
 
-    const RunResult result = run({"sonar-csv", (output_dir_ / "link.csv").string(),
+    const RunResult result = run({"sonar-csv", "--overwrite", (output_dir_ / "link.csv").string(),
                                   input("golden_sonar_a.gpx"), input("golden_sonar_b.gpx")});
 
     ASSERT_EQ(result.exit_code, 0) << result.err;

@@ -240,6 +240,32 @@ TEST_F(TransfersTest, TheTrackFileFormFollowsTheNamesEnding) {
     EXPECT_EQ(dialog.default_extension, QStringLiteral(".gpx"));
 }
 
+// A track GPX holds no character that XML does not allow, whatever the unit sent; the text form keeps them.
+TEST_F(TransfersTest, ATrackSavedAsGpxIsWellFormedXml) {
+    const QByteArray output = "<gpx><trk><name>A\x01"
+                              "B\x1f\xef\xbf\xbf\xef\xbf\xbe"
+                              "C\tD</name></trk></gpx>\n";
+    const struct {
+        const char* name;
+        QByteArray written;
+    } cases[] = {
+        {"track.gpx", platform_text("<gpx><trk><name>A\uFFFD"
+                                    "B\uFFFD\uFFFD\uFFFD"
+                                    "C\tD</name></trk></gpx>\n")},
+        {"track.txt", platform_text(output)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = path(QString::fromUtf8(c.name));
+        dialogs_.answer_save(target);
+        scenario({step("stdout", output)});
+
+        get_tracks();
+
+        EXPECT_EQ(read_bytes(target), c.written);
+    }
+}
+
 TEST_F(TransfersTest, TheTrackCsvIsATableOfTheTrackPoints) {
     // As pygarmin prints it: GPX 1.1, its TrackPointExtension under a prefix bound to a schema address, the
     // unit's temperature as atemp.

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
@@ -82,6 +86,71 @@ TEST_F(FileIoTest, ReadFailureNamesTheFileAndTheReason) {
             << error.what();
     }
 }
+
+#ifndef _WIN32
+// The first block device the system shows, or nothing on a machine that shows none.
+std::optional<fs::path> some_block_device() {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/dev", error)) {
+        if (entry.is_block_file(error))
+            return entry.path();
+    }
+    return std::nullopt;
+}
+
+// Devices and folders are refused without being read, with a message that names them.
+TEST_F(FileIoTest, InputsThatAreNoFilesAreRefused) {
+    fs::create_symlink("/dev/zero", folder_ / "zero.gpx");
+    std::vector<std::pair<fs::path, std::string>> cases = {
+        {folder_, std::make_error_code(std::errc::is_a_directory).message()},
+        {"/dev/zero", "это устройство, а не файл"},
+        {"/dev/null", "это устройство, а не файл"},
+        {folder_ / "zero.gpx", "это устройство, а не файл"},
+    };
+    if (const auto device = some_block_device())
+        cases.emplace_back(*device, "это устройство, а не файл");
+    for (const auto& [input, reason] : cases) {
+        SCOPED_TRACE(input.string());
+        try {
+            read_file_bytes(input);
+            ADD_FAILURE() << "no FileError";
+        } catch (const FileError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Не удалось открыть файл «" + input.string() + "»: " + reason);
+        }
+    }
+}
+
+// A FIFO is read whole up to the bound; beyond it the read stops with a message that says why.
+TEST_F(FileIoTest, AFifoIsReadUpToABound) {
+    const fs::path fifo = folder_ / "fifo.gpx";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The reader leaves a FIFO that gives too much: its writer must not die of SIGPIPE.
+    const auto old_pipe_action = std::signal(SIGPIPE, SIG_IGN);
+    const auto read_while_writing = [&](const std::string& bytes, std::uintmax_t bound) {
+        std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << bytes; });
+        std::string read;
+        std::string failure;
+        try {
+            read = read_file_bytes(fifo, bound);
+        } catch (const FileError& error) {
+            failure = error.what();
+        }
+        writer.join();
+        return std::make_pair(read, failure);
+    };
+    const std::string bytes = every_byte_value() + std::string(300000, 'x');
+
+    EXPECT_EQ(read_while_writing(bytes, bytes.size()), std::make_pair(bytes, std::string()));
+    const auto [read, failure] = read_while_writing(bytes, bytes.size() - 1);
+    EXPECT_EQ(read, "");
+    EXPECT_EQ(failure.rfind("Не удалось прочитать файл «" + fifo.string() + "»: из канала пришло больше ", 0),
+              0u)
+        << failure;
+    EXPECT_NE(failure.find("больше программа из канала не читает"), std::string::npos) << failure;
+    std::signal(SIGPIPE, old_pipe_action);
+}
+#endif
 
 TEST(LineBreaks, FollowThePlatform) {
 #ifdef _WIN32
