@@ -12,8 +12,7 @@ inline constexpr int exit_failure = 1;
 inline constexpr int exit_usage = 2;
 
 inline constexpr std::string_view usage_text =
-    "usage: orvenil-convert {sonar-csv|route-csv|route-gpx} [--overwrite] OUT IN...
-"
+    "usage: orvenil-convert {sonar-csv|route-csv|route-gpx} [--overwrite] OUT IN...\n"
     "       orvenil-convert contours [--overwrite] OUT.{gpx|kml|geojson} IN.gpx... "
     "[--interval M] [--max-gap M|auto] [--offset M]"
     " [--level FILE=M]...";
