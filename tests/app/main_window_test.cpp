@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/port_selector.h"
 #include "route/ui/route_editor_frame.h"
 #include "sonar/ui/sonar_analyzer_frame.h"
 #include "support/qt_printers.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -294,6 +296,51 @@ TEST_F(MainWindowTest, PortSelectorStartsEmptyAndTypedTextIsUsedUnchanged) {
         EXPECT_EQ(port_text(), typed);
         EXPECT_EQ(combo->count(), reported.size()) << "a typed name is not added to the list";
     }
+}
+
+// The list as the ports come and go: "нет портов" while there is none, the refresh reads them anew and
+// keeps what the user chose or typed.
+TEST(PortSelector, IsLabelledAndReadsThePortsAnewOnRequest) {
+    QStringList present;
+    set_port_lister([&present] { return present; });
+    MainWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QComboBox* combo = window.combo();
+    const auto listed = [combo] {
+        QStringList names;
+        for (int i = 0; i < combo->count(); ++i)
+            names << combo->itemText(i);
+        return names;
+    };
+    const auto* label = window.findChild<QLabel*>(QStringLiteral("port_label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Порт:"));
+    EXPECT_EQ(label->buddy(), combo);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(combo->count(), 0);
+    EXPECT_EQ(combo->lineEdit()->placeholderText(), QStringLiteral("нет портов"));
+    EXPECT_EQ(port_text(), QString()) << "the placeholder is no port text";
+
+    present = {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyUSB1")};
+    QTest::mouseClick(window.refresh_ports_button(), Qt::LeftButton);
+    EXPECT_EQ(listed(), present);
+    EXPECT_EQ(combo->currentIndex(), -1) << "refreshing chooses no port by itself";
+    EXPECT_EQ(combo->lineEdit()->placeholderText(), QString());
+
+    combo->setCurrentIndex(1);
+    present = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB1")};
+    QTest::mouseClick(window.refresh_ports_button(), Qt::LeftButton);
+    EXPECT_EQ(listed(), present);
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(port_text(), QStringLiteral("/dev/ttyUSB1"));
+
+    combo->lineEdit()->setText(QStringLiteral("COM7"));
+    present.clear();
+    QTest::mouseClick(window.refresh_ports_button(), Qt::LeftButton);
+    EXPECT_EQ(combo->count(), 0);
+    EXPECT_EQ(port_text(), QStringLiteral("COM7")) << "a typed port stays typed";
+    set_port_lister({});
 }
 
 TEST_F(MainWindowTest, EveryDeviceButtonRunsItsOperation) {
