@@ -148,7 +148,7 @@ void run_upload(const QString& port, const QStringList& command, const QString& 
     if (outcome.abandoned)
         return;
     if (!outcome.succeeded) {
-        log_print(failure_prefix + outcome.failure);
+        log_print(failure_line(failure_prefix, outcome.failure));
         return;
     }
     const QString output = result.output_text(ansi_encoding);
@@ -208,7 +208,7 @@ void get_waypoints() {
     if (create_temporary_gpx(temporary, failure))
         failure = download_waypoints(*port, temporary.fileName(), outcome);
     if (!failure.isEmpty())
-        log_print(QStringLiteral("Критическая ошибка: ") + failure);
+        log_print(failure_line(QStringLiteral("Критическая ошибка: "), failure));
     log_retry_note(outcome);
 }
 
@@ -235,7 +235,7 @@ void get_tracks() {
     if (outcome.abandoned)
         return;
     if (!outcome.succeeded) {
-        log_print(failure_prefix + outcome.failure);
+        log_print(failure_line(failure_prefix, outcome.failure));
         return;
     }
     QString logged_as;

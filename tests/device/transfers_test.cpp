@@ -1,5 +1,6 @@
 #include "device/transfers.h"
 
+#include "device/converter_runner.h"
 #include "device/device_test_fixture.h"
 
 namespace orvenil::testing {
@@ -8,7 +9,7 @@ namespace {
 using Kind = DialogCall::Kind;
 
 const FileFilter gpx_filter{QStringLiteral("GPX файл"), QStringLiteral("*.gpx")};
-const QString not_found = QStringLiteral("Не удалось запустить pygarmin: программа не найдена в PATH");
+const QString not_found = missing_converter_text();
 const char* const progress_bar =
     "\r0it [00:00, ?it/s]\r100%|\xe2\x96\x88\xe2\x96\x88| 2/2 [00:00<00:00, 844.94it/s]\n";
 
@@ -138,7 +139,7 @@ TEST_F(TransfersTest, AWaypointFileKeepsItsByteOrderMark) {
 TEST_F(TransfersTest, AWaypointDownloadWithoutConverterOrPortStartsNothing) {
     path_.set(path(QStringLiteral("tmp")));
     get_waypoints();
-    EXPECT_EQ(logged(), QStringLiteral("Критическая ошибка: ") + not_found + u'\n');
+    EXPECT_EQ(logged(), not_found + u'\n');
     EXPECT_EQ(temporary_files(), QStringList());
 
     log_->clear();
@@ -267,7 +268,7 @@ TEST_F(TransfersTest, ATrackDownloadThatFailsWritesNoFile) {
     dialogs_.answer_save(target);
     path_.set(path(QStringLiteral("tmp")));
     get_tracks();
-    EXPECT_EQ(logged(), QStringLiteral("Ошибка выгрузки трека: ") + not_found + u'\n');
+    EXPECT_EQ(logged(), not_found + u'\n');
     EXPECT_FALSE(QFile::exists(target));
 }
 
@@ -379,7 +380,7 @@ TEST_F(TransfersTest, AWaypointUploadReportsItsFailures) {
     dialogs_.answer_open(chosen);
     path_.set(path(QStringLiteral("tmp")));
     put_waypoints();
-    EXPECT_EQ(logged(), QStringLiteral("Ошибка загрузки точек: ") + not_found + u'\n');
+    EXPECT_EQ(logged(), not_found + u'\n');
     EXPECT_EQ(temporary_files(), QStringList());
 }
 
