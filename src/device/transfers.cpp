@@ -105,6 +105,7 @@ QString download_waypoints(const QString& port, const QString& temporary_path, R
     const std::optional<QByteArray> bytes = downloaded_waypoints(temporary_path, failure);
     if (!bytes)
         return failure;
+    const FileDialogPlace place(QStringLiteral("downloads"));
     const QString save_path = dialogs().save_file(nullptr, {gpx_filter}, QStringLiteral(".gpx"));
     if (save_path.isEmpty()) {
         log_print(QStringLiteral("Сохранение отменено пользователем"));
@@ -216,6 +217,7 @@ void get_tracks() {
     const std::optional<QString> port = chosen_port();
     if (!port)
         return;
+    const FileDialogPlace place(QStringLiteral("downloads"));
     const QString path = dialogs().save_file(nullptr,
                                              {gpx_filter,
                                               {QStringLiteral("CSV файл"), QStringLiteral("*.csv")},
@@ -248,6 +250,7 @@ void put_routes() {
     const std::optional<QString> port = chosen_port();
     if (!port)
         return;
+    const FileDialogPlace place(QStringLiteral("route_files"));
     const QString path =
         dialogs().open_file(nullptr, {gpx_filter, {QStringLiteral("XML файл"), QStringLiteral("*.xml")}});
     if (path.isEmpty())
@@ -266,6 +269,7 @@ void put_waypoints() {
     const std::optional<QString> port = chosen_port();
     if (!port)
         return;
+    const FileDialogPlace place(QStringLiteral("route_files"));
     const QString chosen = dialogs().open_file(nullptr, {gpx_filter});
     if (chosen.isEmpty())
         return;
