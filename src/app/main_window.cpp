@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/about_box.h"
 #include "app/device_buttons.h"
 #include "app/port_selector.h"
 #include "app/tab_pages.h"
@@ -184,8 +185,8 @@ QLayout* MainWindow::build_bottom_strip() {
     return strip;
 }
 
-// The label beside the selector and the button that reads the ports anew below it: the strip keeps the
-// log's width and its smallest height.
+// The label beside the selector, and below it the button that reads the ports anew and "О программе": the
+// strip keeps the log's width and its smallest height.
 QLayout* MainWindow::build_port_column() {
     combo_ = make_port_selector(listed_port_names(), this);
     auto* label = new QLabel(QStringLiteral("Порт:"), this);
@@ -198,16 +199,26 @@ QLayout* MainWindow::build_port_column() {
 
     refresh_ports_ = new QToolButton(this);
     refresh_ports_->setObjectName(QStringLiteral("refresh_ports"));
-    refresh_ports_->setText(QStringLiteral("Обновить список портов"));
+    refresh_ports_->setText(QStringLiteral("Обновить"));
+    refresh_ports_->setToolTip(QStringLiteral("Обновить список портов"));
     refresh_ports_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(refresh_ports_, &QToolButton::clicked, this,
             [this] { set_listed_ports(*combo_, listed_port_names()); });
+    auto* about = new QToolButton(this);
+    about->setObjectName(QStringLiteral("about"));
+    about->setText(QStringLiteral("О программе"));
+    about->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(about, &QToolButton::clicked, this, [this] { show_about(this); });
+    auto* button_row = new QHBoxLayout;
+    button_row->setSpacing(strip_padding);
+    button_row->addWidget(refresh_ports_);
+    button_row->addWidget(about);
 
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(strip_padding);
     column->addLayout(selector_row);
-    column->addWidget(refresh_ports_);
+    column->addLayout(button_row);
     column->addStretch(1);
     return column;
 }

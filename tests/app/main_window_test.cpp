@@ -298,6 +298,29 @@ TEST_F(MainWindowTest, PortSelectorStartsEmptyAndTypedTextIsUsedUnchanged) {
     }
 }
 
+TEST_F(MainWindowTest, AboutNamesVersionLicenceLibrariesAndConverter) {
+    ScriptedDialogs scripted;
+    auto* about = window.findChild<QToolButton*>(QStringLiteral("about"));
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->text(), QStringLiteral("О программе"));
+    EXPECT_TRUE(about->isVisible());
+    QTest::mouseClick(about, Qt::LeftButton);
+    ASSERT_EQ(scripted.messages().size(), 1u);
+    const DialogCall box = scripted.messages()[0];
+    EXPECT_EQ(box.kind, DialogCall::Kind::information);
+    EXPECT_EQ(box.title, QStringLiteral("О программе"));
+    const QStringList lines = box.text.split(u'\n');
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^Orvenil \\d+\\.\\d+\\.\\d+$")).match(lines.value(0)).hasMatch())
+        << lines.value(0).toStdString();
+    for (const char* line : {"Лицензия: GPL-3.0-or-later", "Qt — LGPL-3.0-only", "QCustomPlot — GPL-3.0-only",
+                             "GDAL — MIT", "expat — MIT", "ICU — Unicode-3.0 (ICU)",
+                             "uchardet — MPL-1.1 / GPL-2.0-or-later / LGPL-2.1-or-later"}) {
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line;
+    }
+    EXPECT_TRUE(box.text.contains(QStringLiteral("pygarmin"))) << "the converter's name";
+}
+
 // The list as the ports come and go: "нет портов" while there is none, the refresh reads them anew and
 // keeps what the user chose or typed.
 TEST(PortSelector, IsLabelledAndReadsThePortsAnewOnRequest) {
