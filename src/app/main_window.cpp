@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
 
 namespace orvenil {
 namespace {
@@ -105,12 +106,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
 }
 
 void MainWindow::open() {
-    if (restore_geometry())
-        return;
-    const QScreen* screen = this->screen();
-    const WindowPlacement placement = screen != nullptr
-                                          ? initial_placement(initial_size, screen->availableGeometry())
-                                          : WindowPlacement{QRect(QPoint(), initial_size), false};
+    const WindowPlacement placement = remembered_placement().value_or(placement_on_screen());
     setGeometry(placement.geometry);
     if (placement.maximised)
         showMaximized();
@@ -118,17 +114,19 @@ void MainWindow::open() {
         show();
 }
 
-bool MainWindow::restore_geometry() {
+std::optional<WindowPlacement> MainWindow::remembered_placement() const {
     const std::unique_ptr<QSettings> settings = open_settings();
     const QRect geometry = settings->value(geometry_key).toRect();
     if (!fits_a_screen(geometry))
-        return false;
-    setGeometry(geometry);
-    if (settings->value(maximised_key).toBool())
-        showMaximized();
-    else
-        show();
-    return true;
+        return std::nullopt;
+    return WindowPlacement{geometry, settings->value(maximised_key).toBool()};
+}
+
+WindowPlacement MainWindow::placement_on_screen() const {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr)
+        return {QRect(QPoint(), initial_size), false};
+    return initial_placement(initial_size, screen->availableGeometry());
 }
 
 void MainWindow::remember_state() const {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "app/window_placement.h"
+
 #include <QWidget>
+
+#include <optional>
 
 class QComboBox;
 class QPlainTextEdit;
@@ -40,7 +44,8 @@ private:
     void build_tabs();
     QLayout* build_bottom_strip();
     QLayout* build_port_column();
-    bool restore_geometry();
+    std::optional<WindowPlacement> remembered_placement() const;
+    WindowPlacement placement_on_screen() const;
     void remember_state() const;
 
     QTabWidget* tabs_ = nullptr;

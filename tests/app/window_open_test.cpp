@@ -94,6 +94,11 @@ TEST_F(WindowOpenTest, OnALaptopScreenTheWindowFillsTheAvailableAreaWithTheLogVi
     window.showNormal();
     EXPECT_TRUE(laptop()->availableGeometry().contains(window.frameGeometry()))
         << "restored from maximised, the window is larger than the screen: " << text(window.frameGeometry());
+
+    // A real laptop screen also holds a task bar (40 px) and the window's title bar.
+    window.resize(1366 - 16, 768 - 40 - 32 - 8);
+    QTest::qWait(0);
+    expect_tabs_and_log_visible(window);
 }
 
 TEST_F(WindowOpenTest, OnAFullHdScreenTheWindowKeepsItsSizeCentred) {
