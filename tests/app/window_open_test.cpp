@@ -21,9 +21,15 @@
 namespace orvenil {
 namespace {
 
-// Before main() builds the application: the offscreen platform with the two screens.
-const bool two_screens = qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" ORVENIL_TEST_DATA_DIR
-                                                    "/screens/laptop_and_desktop.json");
+// Before main() builds the application: the offscreen platform with the two screens. The platform's
+// arguments are split at colons, so on Windows the file is named from the project root, where the tests run,
+// rather than with its drive letter.
+#ifdef _WIN32
+#define ORVENIL_SCREENS_FILE "tests/data/screens/laptop_and_desktop.json"
+#else
+#define ORVENIL_SCREENS_FILE ORVENIL_TEST_DATA_DIR "/screens/laptop_and_desktop.json"
+#endif
+const bool two_screens = qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" ORVENIL_SCREENS_FILE);
 
 std::string text(const QRect& rect) {
     return QStringLiteral("%1,%2 %3x%4")
