@@ -55,6 +55,8 @@ fuzz:
 screenshot: build
 	scripts/screenshot $(RELEASE_DIR)/src/app/orvenil docs/screenshot.png
 	scripts/screenshot $(RELEASE_DIR)/src/app/orvenil docs/screenshot-small.png 800x600
+	scripts/screenshot --screen 1366x768 $(RELEASE_DIR)/src/app/orvenil docs/screenshot-1366x768.png
+	scripts/screenshot --screen 1920x1080 $(RELEASE_DIR)/src/app/orvenil docs/screenshot-1920x1080.png 1920x1080+0+0
 
 format:
 	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -17,7 +17,7 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     orvenil::MainWindow window;
     QObject::connect(&window, &orvenil::MainWindow::closing, &app, &QCoreApplication::quit);
-    window.show();
+    window.open();
     const int status = app.exec();
     // Worker threads are detached and never hold the program open; from here on what they post is dropped.
     orvenil::close_ui_posting();

@@ -1,21 +1,31 @@
 #include "app/main_window.h"
 
+#include "app/about_box.h"
 #include "app/device_buttons.h"
 #include "app/port_selector.h"
 #include "app/tab_pages.h"
 #include "app/top_first_layout.h"
+#include "app/window_placement.h"
 #include "device/converter_runner.h"
 #include "route/ui/route_editor_frame.h"
 #include "sonar/ui/sonar_analyzer_frame.h"
+#include "ui/settings.h"
 #include "ui/shell.h"
 #include "ui/text_area.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <optional>
 
 namespace orvenil {
 namespace {
@@ -26,6 +36,10 @@ constexpr int strip_padding = 5;
 constexpr int smallest_tab_font_pixels = 9;
 // Room the tab widget's frame takes beside the bar.
 constexpr int tab_frame_reserve = 4;
+
+const QString port_key = QStringLiteral("port");
+const QString geometry_key = QStringLiteral("main_window/geometry");
+const QString maximised_key = QStringLiteral("main_window/maximised");
 
 struct ButtonTab {
     const char* label;
@@ -88,6 +102,38 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     register_shell_widgets(combo_, log_text_);
     register_pvt_textbox(pvt_textbox_);
     connect_device_buttons(*this);
+    choose_listed_port(*combo_, open_settings()->value(port_key).toString());
+}
+
+void MainWindow::open() {
+    const WindowPlacement placement = remembered_placement().value_or(placement_on_screen());
+    setGeometry(placement.geometry);
+    if (placement.maximised)
+        showMaximized();
+    else
+        show();
+}
+
+std::optional<WindowPlacement> MainWindow::remembered_placement() const {
+    const std::unique_ptr<QSettings> settings = open_settings();
+    const QRect geometry = settings->value(geometry_key).toRect();
+    if (!fits_a_screen(geometry))
+        return std::nullopt;
+    return WindowPlacement{geometry, settings->value(maximised_key).toBool()};
+}
+
+WindowPlacement MainWindow::placement_on_screen() const {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr)
+        return {QRect(QPoint(), initial_size), false};
+    return initial_placement(initial_size, screen->availableGeometry());
+}
+
+void MainWindow::remember_state() const {
+    const std::unique_ptr<QSettings> settings = open_settings();
+    settings->setValue(geometry_key, normalGeometry());
+    settings->setValue(maximised_key, isMaximized());
+    settings->setValue(port_key, combo_->currentText());
 }
 
 void MainWindow::build_tabs() {
@@ -112,6 +158,7 @@ void MainWindow::build_tabs() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
+    remember_state();
     // A converter still running would keep the program waiting for it; the operation that started it ends
     // without a word.
     stop_converter_runs();
@@ -125,8 +172,7 @@ QLayout* MainWindow::build_bottom_strip() {
     strip->setContentsMargins(window_margin + strip_padding, strip_padding, 2 * window_margin, strip_padding);
     strip->setSpacing(strip_padding + window_margin);
 
-    combo_ = make_port_selector(listed_port_names(), this);
-    strip->addWidget(combo_, 0, Qt::AlignTop);
+    strip->addLayout(build_port_column());
 
     log_text_ = new TextArea(80, 8, this);
     log_text_->setObjectName(QStringLiteral("log_text"));
@@ -135,6 +181,44 @@ QLayout* MainWindow::build_bottom_strip() {
     log_text_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     strip->addWidget(log_text_, 1);
     return strip;
+}
+
+// The label beside the selector, and below it the button that reads the ports anew and "О программе": the
+// strip keeps the log's width and its smallest height.
+QLayout* MainWindow::build_port_column() {
+    combo_ = make_port_selector(listed_port_names(), this);
+    auto* label = new QLabel(QStringLiteral("Порт:"), this);
+    label->setObjectName(QStringLiteral("port_label"));
+    label->setBuddy(combo_);
+    auto* selector_row = new QHBoxLayout;
+    selector_row->setSpacing(strip_padding);
+    selector_row->addWidget(label);
+    selector_row->addWidget(combo_);
+
+    refresh_ports_ = new QToolButton(this);
+    refresh_ports_->setObjectName(QStringLiteral("refresh_ports"));
+    refresh_ports_->setText(QStringLiteral("Обновить"));
+    refresh_ports_->setToolTip(QStringLiteral("Обновить список портов"));
+    refresh_ports_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(refresh_ports_, &QToolButton::clicked, this,
+            [this] { set_listed_ports(*combo_, listed_port_names()); });
+    auto* about = new QToolButton(this);
+    about->setObjectName(QStringLiteral("about"));
+    about->setText(QStringLiteral("О программе"));
+    about->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(about, &QToolButton::clicked, this, [this] { show_about(this); });
+    auto* button_row = new QHBoxLayout;
+    button_row->setSpacing(strip_padding);
+    button_row->addWidget(refresh_ports_);
+    button_row->addWidget(about);
+
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(strip_padding);
+    column->addLayout(selector_row);
+    column->addLayout(button_row);
+    column->addStretch(1);
+    return column;
 }
 
 } // namespace orvenil

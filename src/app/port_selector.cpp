@@ -1,6 +1,7 @@
 #include "app/port_selector.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QSerialPortInfo>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -56,10 +57,28 @@ QComboBox* make_port_selector(const QStringList& port_names, QWidget* parent) {
     // The inline completer would turn a typed "COM1" into a listed "COM12". Without it, the selector also
     // matches typed text against the list case-sensitively when editing ends, so "/dev/ttys0" stays as typed.
     combo->setCompleter(nullptr);
-    combo->addItems(port_names);
+    set_listed_ports(*combo, port_names);
     combo->setCurrentIndex(-1);
     combo->setFixedWidth(width_for_characters(*combo, port_selector_characters));
     return combo;
+}
+
+void set_listed_ports(QComboBox& combo, const QStringList& port_names) {
+    const QString text = combo.currentText();
+    combo.clear();
+    combo.addItems(port_names);
+    // Clearing and refilling would choose the first name by itself; the user's text stays instead.
+    const int index = combo.findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    combo.setCurrentIndex(index);
+    if (index < 0)
+        combo.setEditText(text);
+    combo.lineEdit()->setPlaceholderText(port_names.isEmpty() ? QStringLiteral("нет портов") : QString());
+}
+
+void choose_listed_port(QComboBox& combo, const QString& port) {
+    const int index = combo.findText(port, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (!port.isEmpty() && index >= 0)
+        combo.setCurrentIndex(index);
 }
 
 } // namespace orvenil

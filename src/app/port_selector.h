@@ -24,4 +24,12 @@ void set_port_lister(std::function<QStringList()> lister);
 // differs in letter case, and it is never added to the list.
 QComboBox* make_port_selector(const QStringList& port_names, QWidget* parent);
 
+// Lists the given names instead of those listed before; the selector's text, chosen or typed, stays. With
+// no name to list the empty selector reads "нет портов".
+void set_listed_ports(QComboBox& combo, const QStringList& port_names);
+
+// Chooses the port when the list holds it (a port remembered from an earlier run that is still present);
+// otherwise leaves the selector as it is.
+void choose_listed_port(QComboBox& combo, const QString& port);
+
 } // namespace orvenil

@@ -66,7 +66,7 @@ QString not_found_reason() {
     if (!unrunnable.isEmpty())
         return QStringLiteral("Не удалось запустить pygarmin: файл «%1» не является исполняемым")
             .arg(QDir::toNativeSeparators(unrunnable));
-    return QStringLiteral("Не удалось запустить pygarmin: программа не найдена в PATH");
+    return missing_converter_text();
 }
 
 QString seconds_text(std::chrono::milliseconds limit) {
@@ -226,6 +226,26 @@ QString ConverterResult::output_text(const char* encoding) const {
 
 QString ConverterResult::error_text(const char* encoding) const {
     return remove_progress_frames(decode_output(standard_error, encoding));
+}
+
+QString missing_converter_text() {
+#ifdef _WIN32
+    return QStringLiteral(
+        "Не найдена программа pygarmin.exe, через которую Orvenil обменивается данными с прибором.\n"
+        "Она входит в пакет PyGarmin для Python. Установите его установщиком пакетов Python: "
+        "pip install pygarmin. Затем добавьте папку, где лежит pygarmin.exe (обычно Scripts в папке Python), "
+        "в переменную среды PATH и запустите Orvenil заново.");
+#else
+    return QStringLiteral(
+        "Не найдена программа pygarmin, через которую Orvenil обменивается данными с прибором.\n"
+        "Она входит в пакет PyGarmin для Python. Установите его установщиком пакетов Python: "
+        "pip install pygarmin (или pipx install pygarmin). Папка, куда встаёт команда pygarmin "
+        "(обычно ~/.local/bin), должна быть в переменной среды PATH.");
+#endif
+}
+
+QString failure_line(const QString& failure_prefix, const QString& reason) {
+    return reason == missing_converter_text() ? reason : failure_prefix + reason;
 }
 
 QString find_converter() {

@@ -42,6 +42,15 @@ inline constexpr qsizetype converter_output_cap = qsizetype{64} * 1024 * 1024;
 // .bat or .cmd file that cmd.exe would run. Empty when there is none.
 QString find_converter();
 
+// What the log says when the converter is not where the program looks for it: in plain Russian, what is
+// missing and how to get it (PyGarmin from Python's package installer, and on Windows its folder on PATH).
+// A run that cannot find the converter fails with this text as its reason.
+QString missing_converter_text();
+
+// An operation's line for a failure: its failure prefix and the reason, except for a missing converter,
+// whose explanation stands alone; "Критическая ошибка" would tell a newcomer nothing.
+QString failure_line(const QString& failure_prefix, const QString& reason);
+
 // Sets the start-up settings of a converter run: on Windows the child's console window is hidden
 // (STARTF_USESHOWWINDOW with SW_HIDE); elsewhere there is nothing to set.
 void get_startupinfo(QProcess& process);

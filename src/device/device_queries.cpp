@@ -35,7 +35,7 @@ void run_query(const char* command, const QString& failure_prefix, SuccessLine s
     if (outcome.abandoned)
         return;
     if (!outcome.succeeded) {
-        log_print(failure_prefix + outcome.failure);
+        log_print(failure_line(failure_prefix, outcome.failure));
         return;
     }
     log_print(success_line(result.output_text(query_encoding)));

@@ -28,10 +28,10 @@ std::optional<QString> query_output(const QString& port, const char* command, co
     if (outcome.abandoned)
         return std::nullopt;
     if (!outcome.succeeded) {
-        log_print(
+        log_print(failure_line(
             failure_prefix +
-            QStringLiteral("не удалось узнать прибор (pygarmin %1): ").arg(QString::fromLatin1(command)) +
-            outcome.failure);
+                QStringLiteral("не удалось узнать прибор (pygarmin %1): ").arg(QString::fromLatin1(command)),
+            outcome.failure));
         return std::nullopt;
     }
     if (!outcome.retry_note.isEmpty())

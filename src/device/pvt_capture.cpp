@@ -167,6 +167,7 @@ void save_pvt_to_file() {
             return;
         }
     }
+    const FileDialogPlace place(QStringLiteral("downloads"));
     const QString path = dialogs().save_file(nullptr, {{QStringLiteral("CSV"), QStringLiteral("*.csv")}},
                                              QStringLiteral(".csv"));
     if (path.isEmpty()) {

@@ -137,7 +137,7 @@ std::unique_ptr<QProcess> pvt_worker(PvtRun& run) {
         }
         run.converter().interrupt();
     } else {
-        run.log(QStringLiteral("PVT ошибка: ") + failure);
+        run.log(failure_line(QStringLiteral("PVT ошибка: "), failure));
     }
     run.log(QStringLiteral("PVT-поток остановлен."));
     return process;

@@ -112,6 +112,7 @@ QString download_waypoints(const QString& port, const QString& temporary_path, R
     const std::optional<QByteArray> bytes = downloaded_waypoints(temporary_path, failure);
     if (!bytes)
         return failure;
+    const FileDialogPlace place(QStringLiteral("downloads"));
     const QString save_path = dialogs().save_file(nullptr, {gpx_filter}, QStringLiteral(".gpx"));
     if (save_path.isEmpty()) {
         log_print(QStringLiteral("Сохранение отменено пользователем"));
@@ -159,7 +160,7 @@ void run_upload(const QString& port, const QStringList& command, const QString& 
         return;
     if (!outcome.succeeded) {
         forget_known_unit(); // the next upload asks again, in case another unit is now on the port
-        log_print(failure_prefix + outcome.failure);
+        log_print(failure_line(failure_prefix, outcome.failure));
         return;
     }
     const QString output = result.output_text(ansi_encoding);
@@ -258,7 +259,7 @@ void get_waypoints() {
     if (create_temporary_gpx(temporary, failure))
         failure = download_waypoints(*port, temporary.fileName(), outcome);
     if (!failure.isEmpty())
-        log_print(QStringLiteral("Критическая ошибка: ") + failure);
+        log_print(failure_line(QStringLiteral("Критическая ошибка: "), failure));
     log_retry_note(outcome);
 }
 
@@ -266,6 +267,7 @@ void get_tracks() {
     const std::optional<QString> port = chosen_port();
     if (!port)
         return;
+    const FileDialogPlace place(QStringLiteral("downloads"));
     const QString path = dialogs().save_file(nullptr,
                                              {gpx_filter,
                                               {QStringLiteral("CSV файл"), QStringLiteral("*.csv")},
@@ -285,7 +287,7 @@ void get_tracks() {
     if (outcome.abandoned)
         return;
     if (!outcome.succeeded) {
-        log_print(failure_prefix + outcome.failure);
+        log_print(failure_line(failure_prefix, outcome.failure));
         return;
     }
     QString logged_as;
@@ -298,6 +300,7 @@ void put_routes() {
     const std::optional<QString> port = chosen_port();
     if (!port)
         return;
+    const FileDialogPlace place(QStringLiteral("route_files"));
     const QString path =
         dialogs().open_file(nullptr, {gpx_filter, {QStringLiteral("XML файл"), QStringLiteral("*.xml")}});
     if (path.isEmpty())
@@ -335,6 +338,7 @@ void put_waypoints() {
     const std::optional<QString> port = chosen_port();
     if (!port)
         return;
+    const FileDialogPlace place(QStringLiteral("route_files"));
     const QString chosen = dialogs().open_file(nullptr, {gpx_filter});
     if (chosen.isEmpty())
         return;

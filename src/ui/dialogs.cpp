@@ -1,8 +1,15 @@
 #include "ui/dialogs.h"
 
+#include "ui/settings.h"
+
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
+
+#include <utility>
 
 namespace orvenil {
 namespace {
@@ -24,10 +31,35 @@ QString pattern_extension(const QString& pattern) {
     return extension.contains(u'*') || extension.contains(u'?') ? QString() : extension;
 }
 
+QString& current_place() {
+    static QString key;
+    return key;
+}
+
+QString folder_key(const QString& place) {
+    return QStringLiteral("folders/") + place;
+}
+
+// The folder remembered for the current place when it still exists; empty otherwise.
+QString remembered_folder() {
+    if (current_place().isEmpty())
+        return {};
+    const QString folder = open_settings()->value(folder_key(current_place())).toString();
+    return !folder.isEmpty() && QDir(folder).exists() ? folder : QString();
+}
+
+void remember_folder(const QStringList& chosen) {
+    if (current_place().isEmpty() || chosen.isEmpty())
+        return;
+    open_settings()->setValue(folder_key(current_place()), QFileInfo(chosen.first()).absolutePath());
+}
+
 // Dialog objects rather than the static helpers, so that the default suffix is applied by the dialog itself.
 QStringList run_file_dialog(QWidget* parent, const QList<FileFilter>& filters, QFileDialog::FileMode mode,
                             QFileDialog::AcceptMode accept, const QString& default_extension = {}) {
     QFileDialog dialog(parent);
+    if (const QString folder = remembered_folder(); !folder.isEmpty())
+        dialog.setDirectory(folder);
     dialog.setNameFilters(name_filters(filters));
     dialog.setFileMode(mode);
     dialog.setAcceptMode(accept);
@@ -48,7 +80,9 @@ QStringList run_file_dialog(QWidget* parent, const QList<FileFilter>& filters, Q
     if (dialog.exec() != QDialog::Accepted) {
         return {};
     }
-    return dialog.selectedFiles();
+    const QStringList chosen = dialog.selectedFiles();
+    remember_folder(chosen);
+    return chosen;
 }
 
 class QtDialogs final : public Dialogs {
@@ -82,6 +116,16 @@ public:
 Dialogs* replacement_dialogs = nullptr;
 
 } // namespace
+
+FileDialogPlace::FileDialogPlace(QString key) : previous_(std::exchange(current_place(), std::move(key))) {}
+
+FileDialogPlace::~FileDialogPlace() {
+    current_place() = previous_;
+}
+
+QString FileDialogPlace::current() {
+    return current_place();
+}
 
 Dialogs& dialogs() {
     static QtDialogs qt_dialogs;

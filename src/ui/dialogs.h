@@ -39,6 +39,24 @@ public:
     virtual int exec(QDialog& dialog) = 0;
 };
 
+// The kind of file the file dialogs opened while it lives are for ("sonar_files", "csv_output",
+// "route_files", "downloads"). A dialog starts in the folder where the last file of that kind was chosen,
+// in this run or an earlier one, and remembers the folder of the file chosen now; without a place it starts
+// where Qt starts it.
+class FileDialogPlace {
+public:
+    explicit FileDialogPlace(QString key);
+    ~FileDialogPlace();
+    FileDialogPlace(const FileDialogPlace&) = delete;
+    FileDialogPlace& operator=(const FileDialogPlace&) = delete;
+
+    // The key of the innermost place alive; empty when there is none.
+    static QString current();
+
+private:
+    QString previous_;
+};
+
 // The dialogs in use: the Qt ones unless set_dialogs installed others.
 Dialogs& dialogs();
 // Installs another implementation (not owned); nullptr restores the Qt one.

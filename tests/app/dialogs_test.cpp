@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orvenil {
@@ -90,6 +91,43 @@ TEST(QtDialogs, ANameWithoutExtensionTakesTheChosenFiltersExtension) {
         const QString chosen = dialogs().save_file(nullptr, track_filters, QStringLiteral(".gpx"));
         EXPECT_EQ(QDir::cleanPath(chosen), QDir::cleanPath(dir.filePath(QString::fromUtf8(c.saved))));
     }
+}
+
+// Saves under the given place (none for an empty key) and tells the folder the dialog started in.
+QString save_in_place(const QString& place, const QString& chosen) {
+    QString started_in;
+    when_shown<QFileDialog>([&](QFileDialog& dialog) {
+        started_in = QDir::cleanPath(dialog.directory().absolutePath());
+        dialog.selectFile(chosen);
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    std::optional<FileDialogPlace> scope;
+    if (!place.isEmpty())
+        scope.emplace(place);
+    dialogs().save_file(nullptr, csv_filters, QStringLiteral(".csv"));
+    return started_in;
+}
+
+TEST(QtDialogs, EachKindOfFileStartsInTheFolderWhereItsLastFileWasChosen) {
+    QTemporaryDir tables;
+    QTemporaryDir routes;
+    ASSERT_TRUE(tables.isValid() && routes.isValid());
+    const QString tables_folder = QDir::cleanPath(tables.path());
+    const QString routes_folder = QDir::cleanPath(routes.path());
+    const QString csv = QStringLiteral("csv_output");
+    const QString route = QStringLiteral("route_files");
+
+    save_in_place(csv, tables.filePath(QStringLiteral("a.csv")));
+    save_in_place(route, routes.filePath(QStringLiteral("b.csv")));
+    EXPECT_EQ(save_in_place(csv, tables.filePath(QStringLiteral("c.csv"))), tables_folder);
+    EXPECT_EQ(save_in_place(route, routes.filePath(QStringLiteral("d.csv"))), routes_folder);
+    // A dialog without a place changes no place's folder (Qt's own last folder is then the tables').
+    save_in_place({}, tables.filePath(QStringLiteral("e.csv")));
+    EXPECT_EQ(save_in_place(route, routes.filePath(QStringLiteral("f.csv"))), routes_folder);
+
+    // A remembered folder that is gone is not offered.
+    ASSERT_TRUE(tables.remove());
+    EXPECT_NE(save_in_place(csv, routes.filePath(QStringLiteral("g.csv"))), tables_folder);
 }
 
 TEST(QtDialogs, QtsOwnTextsAreRussian) {

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/port_selector.h"
 #include "route/ui/route_editor_frame.h"
 #include "sonar/ui/sonar_analyzer_frame.h"
 #include "support/qt_printers.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -294,6 +296,74 @@ TEST_F(MainWindowTest, PortSelectorStartsEmptyAndTypedTextIsUsedUnchanged) {
         EXPECT_EQ(port_text(), typed);
         EXPECT_EQ(combo->count(), reported.size()) << "a typed name is not added to the list";
     }
+}
+
+TEST_F(MainWindowTest, AboutNamesVersionLicenceLibrariesAndConverter) {
+    ScriptedDialogs scripted;
+    auto* about = window.findChild<QToolButton*>(QStringLiteral("about"));
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->text(), QStringLiteral("О программе"));
+    EXPECT_TRUE(about->isVisible());
+    QTest::mouseClick(about, Qt::LeftButton);
+    ASSERT_EQ(scripted.messages().size(), 1u);
+    const DialogCall box = scripted.messages()[0];
+    EXPECT_EQ(box.kind, DialogCall::Kind::information);
+    EXPECT_EQ(box.title, QStringLiteral("О программе"));
+    const QStringList lines = box.text.split(u'\n');
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^Orvenil \\d+\\.\\d+\\.\\d+$")).match(lines.value(0)).hasMatch())
+        << lines.value(0).toStdString();
+    for (const char* line : {"Лицензия: GPL-3.0-or-later", "Qt — LGPL-3.0-only", "QCustomPlot — GPL-3.0-only",
+                             "GDAL — MIT", "expat — MIT", "ICU — Unicode-3.0 (ICU)",
+                             "uchardet — MPL-1.1 / GPL-2.0-or-later / LGPL-2.1-or-later"}) {
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line;
+    }
+    EXPECT_TRUE(box.text.contains(QStringLiteral("pygarmin"))) << "the converter's name";
+}
+
+// The list as the ports come and go: "нет портов" while there is none, the refresh reads them anew and
+// keeps what the user chose or typed.
+TEST(PortSelector, IsLabelledAndReadsThePortsAnewOnRequest) {
+    QStringList present;
+    set_port_lister([&present] { return present; });
+    MainWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QComboBox* combo = window.combo();
+    const auto listed = [combo] {
+        QStringList names;
+        for (int i = 0; i < combo->count(); ++i)
+            names << combo->itemText(i);
+        return names;
+    };
+    const auto* label = window.findChild<QLabel*>(QStringLiteral("port_label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Порт:"));
+    EXPECT_EQ(label->buddy(), combo);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(combo->count(), 0);
+    EXPECT_EQ(combo->lineEdit()->placeholderText(), QStringLiteral("нет портов"));
+    EXPECT_EQ(port_text(), QString()) << "the placeholder is no port text";
+
+    present = {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyUSB1")};
+    QTest::mouseClick(window.refresh_ports_button(), Qt::LeftButton);
+    EXPECT_EQ(listed(), present);
+    EXPECT_EQ(combo->currentIndex(), -1) << "refreshing chooses no port by itself";
+    EXPECT_EQ(combo->lineEdit()->placeholderText(), QString());
+
+    combo->setCurrentIndex(1);
+    present = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB1")};
+    QTest::mouseClick(window.refresh_ports_button(), Qt::LeftButton);
+    EXPECT_EQ(listed(), present);
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(port_text(), QStringLiteral("/dev/ttyUSB1"));
+
+    combo->lineEdit()->setText(QStringLiteral("COM7"));
+    present.clear();
+    QTest::mouseClick(window.refresh_ports_button(), Qt::LeftButton);
+    EXPECT_EQ(combo->count(), 0);
+    EXPECT_EQ(port_text(), QStringLiteral("COM7")) << "a typed port stays typed";
+    set_port_lister({});
 }
 
 TEST_F(MainWindowTest, EveryDeviceButtonRunsItsOperation) {

@@ -70,7 +70,16 @@ TEST_F(ConverterRunnerTest, AMissingConverterIsNotStarted) {
     const ConverterResult result = run_converter(QStringLiteral("COM3"), {QStringLiteral("info")});
 
     EXPECT_FALSE(result.started);
-    EXPECT_EQ(result.failure, QStringLiteral("Не удалось запустить pygarmin: программа не найдена в PATH"));
+    EXPECT_EQ(result.failure, missing_converter_text());
+    // What is missing and how to get it, in words a newcomer follows.
+    EXPECT_TRUE(result.failure.startsWith(QStringLiteral("Не найдена программа pygarmin")))
+        << result.failure.toStdString();
+    EXPECT_TRUE(result.failure.contains(QStringLiteral("PyGarmin")));
+    EXPECT_TRUE(result.failure.contains(QStringLiteral("установщиком пакетов Python: pip install pygarmin")));
+    EXPECT_TRUE(result.failure.contains(QStringLiteral("PATH")));
+#ifdef _WIN32
+    EXPECT_TRUE(result.failure.contains(QStringLiteral("папку, где лежит pygarmin.exe")));
+#endif
 }
 
 TEST_F(ConverterRunnerTest, NeverLooksInTheCurrentDirectory) {
@@ -104,7 +113,7 @@ TEST_F(ConverterRunnerTest, OnlyTheProgramItselfIsAcceptedNeverABatchFile) {
     const ConverterResult result = run_converter(QStringLiteral("COM3"), {QStringLiteral("info")});
 
     EXPECT_FALSE(result.started);
-    EXPECT_EQ(result.failure, QStringLiteral("Не удалось запустить pygarmin: программа не найдена в PATH"));
+    EXPECT_EQ(result.failure, missing_converter_text());
     EXPECT_EQ(find_converter(), QString());
 }
 

@@ -163,14 +163,12 @@ TEST_F(DeviceQueriesTest, AConverterStoppedOrCrashedIsAFailureWhateverItPrinted)
 #endif
 }
 
-TEST_F(DeviceQueriesTest, AMissingConverterIsReportedWithTheQuerysOwnFailureText) {
+TEST_F(DeviceQueriesTest, AMissingConverterIsExplainedOnceWithoutTheQuerysFailureText) {
     set_port(QStringLiteral("COM3"));
     path_.set(path(QStringLiteral("tmp")));
     for (const Query& query : queries) {
         SCOPED_TRACE(query.name);
-        EXPECT_EQ(run(query.operation, {}),
-                  QString::fromUtf8(query.failure_prefix) +
-                      QStringLiteral("Не удалось запустить pygarmin: программа не найдена в PATH\n"));
+        EXPECT_EQ(run(query.operation, {}), missing_converter_text() + u'\n');
     }
 }
 

@@ -1,5 +1,6 @@
 #include "device/pvt_capture.h"
 
+#include "device/converter_runner.h"
 #include "device/device_test_fixture.h"
 
 #include <QDateTime>
@@ -161,8 +162,7 @@ TEST_F(PvtCaptureTest, AWorkerThatEndsByItselfLeavesTheFlagSetUntilStop) {
         QString reason; // the log line between the worker's two, if any
     } cases[] = {
         {"a converter that ends at once", true, {}},
-        {"no converter", false,
-         QStringLiteral("PVT ошибка: Не удалось запустить pygarmin: программа не найдена в PATH\n")},
+        {"no converter", false, missing_converter_text() + u'\n'},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);

@@ -1,5 +1,6 @@
 #include "device/transfers.h"
 
+#include "device/converter_runner.h"
 #include "device/core/upload_source.h"
 #include "device/device_test_fixture.h"
 #include "device/known_unit.h"
@@ -16,7 +17,7 @@ namespace {
 using Kind = DialogCall::Kind;
 
 const FileFilter gpx_filter{QStringLiteral("GPX файл"), QStringLiteral("*.gpx")};
-const QString not_found = QStringLiteral("Не удалось запустить pygarmin: программа не найдена в PATH");
+const QString not_found = missing_converter_text();
 const char* const progress_bar =
     "\r0it [00:00, ?it/s]\r100%|\xe2\x96\x88\xe2\x96\x88| 2/2 [00:00<00:00, 844.94it/s]\n";
 
@@ -191,7 +192,7 @@ TEST_F(TransfersTest, AWaypointFileKeepsItsByteOrderMark) {
 TEST_F(TransfersTest, AWaypointDownloadWithoutConverterOrPortStartsNothing) {
     path_.set(path(QStringLiteral("tmp")));
     get_waypoints();
-    EXPECT_EQ(logged(), QStringLiteral("Критическая ошибка: ") + not_found + u'\n');
+    EXPECT_EQ(logged(), not_found + u'\n');
     EXPECT_EQ(temporary_files(), QStringList());
 
     log_->clear();
@@ -346,7 +347,7 @@ TEST_F(TransfersTest, ATrackDownloadThatFailsWritesNoFile) {
     dialogs_.answer_save(target);
     path_.set(path(QStringLiteral("tmp")));
     get_tracks();
-    EXPECT_EQ(logged(), QStringLiteral("Ошибка выгрузки трека: ") + not_found + u'\n');
+    EXPECT_EQ(logged(), not_found + u'\n');
     EXPECT_FALSE(QFile::exists(target));
 }
 
@@ -744,9 +745,7 @@ TEST_F(TransfersTest, AWaypointUploadReportsItsFailures) {
     forget_known_unit();
     path_.set(path(QStringLiteral("tmp")));
     put_waypoints();
-    EXPECT_EQ(logged(),
-              QStringLiteral("Ошибка загрузки точек: не удалось узнать прибор (pygarmin protocols): ") +
-                  not_found + u'\n');
+    EXPECT_EQ(logged(), not_found + u'\n');
     EXPECT_EQ(temporary_files(), QStringList());
 }
 

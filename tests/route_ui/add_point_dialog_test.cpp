@@ -69,8 +69,8 @@ TEST_F(AddPointDialogTest, OpensCentredOverThePanelReadyForTyping) {
             const char* label;
             const char* entry;
         } rows[] = {{"Имя точки:", "e_name"},
-                    {"Широта (lat):", "e_lat"},
-                    {"Долгота (lon):", "e_lon"},
+                    {"Широта:", "e_lat"},
+                    {"Долгота:", "e_lon"},
                     {"Время (ISO, опц.):", "e_time"},
                     {"Глубина (опц.):", "e_depth"}};
         for (int row = 0; row < 5; ++row) {
@@ -112,12 +112,15 @@ TEST_F(AddPointDialogTest, RefusesTheFirstBadFieldAndKeepsTheDialogOpen) {
         const char* refusal; // nullptr: accepted
     } cases[] = {
         {"a blank name comes first", {" \t ", "95", "x", ""}, "Имя точки не задано!"},
-        {"decimal comma in the latitude", {"P", "55,75", "37", ""}, "Некорректная широта!"},
+        {"decimal commas in both", {"P", "55,75", " -37,5 ", ""}, nullptr},
+        {"two commas in the latitude", {"P", "55,7,5", "37", ""}, "Некорректная широта!"},
+        {"latitude 90,5", {"P", "90,5", "37", ""}, "Некорректная широта!"},
+        {"a comma alone", {"P", "55", ",", ""}, "Некорректная долгота!"},
         {"latitude 91", {"P", "91", "37", ""}, "Некорректная широта!"},
         {"latitude nan", {"P", "nan", "37", ""}, "Некорректная широта!"},
         {"empty latitude", {"P", "", "37", ""}, "Некорректная широта!"},
         {"longitude 180.5", {"P", "55", "180.5", ""}, "Некорректная долгота!"},
-        {"longitude with a comma", {"P", "55", "37,5", ""}, "Некорректная долгота!"},
+        {"longitude -180,01", {"P", "55", "-180,01", ""}, "Некорректная долгота!"},
         {"latitude 90, longitude -180", {"P", "90", "-180", ""}, nullptr},
         {"latitude -90, longitude 180", {"P", " -90 ", "180", ""}, nullptr},
     };
@@ -144,8 +147,11 @@ TEST_F(AddPointDialogTest, RefusesTheFirstBadFieldAndKeepsTheDialogOpen) {
         if (c.refusal == nullptr) {
             EXPECT_EQ(messages.size(), before);
             ASSERT_EQ(frame().all_points().size(), 1u);
-            EXPECT_EQ(frame().all_points()[0].lat, c.typed.lat.trimmed().toDouble());
-            EXPECT_EQ(frame().all_points()[0].lon, c.typed.lon.toDouble());
+            const auto typed_number = [](QString text) {
+                return text.trimmed().replace(u',', u'.').toDouble();
+            };
+            EXPECT_EQ(frame().all_points()[0].lat, typed_number(c.typed.lat));
+            EXPECT_EQ(frame().all_points()[0].lon, typed_number(c.typed.lon));
             continue;
         }
         ASSERT_EQ(messages.size(), before + 1) << "only the first failure is shown";

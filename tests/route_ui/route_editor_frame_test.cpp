@@ -7,8 +7,10 @@
 #include "ui/paths.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QStyledItemDelegate>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -175,8 +177,88 @@ TEST_F(RouteEditorFrameTest, DeleteRemovesTheSelectedPointAndLeavesNoLineSelecte
     EXPECT_TRUE(selected_rows(list()).empty());
     expect_in_step();
 
+    // The line that followed the deleted one is the one the buttons act on next, as the arrow keys go on
+    // from there.
+    button("move_up").click();
+    EXPECT_EQ(names(), (std::vector<std::string>{"C", "A"}));
+    EXPECT_EQ(selected_rows(list()), std::vector<int>{0});
     button("delete_point").click();
-    EXPECT_EQ(names(), (std::vector<std::string>{"A", "C"})) << "without a selection nothing happens";
+    button("delete_point").click();
+    EXPECT_EQ(names(), std::vector<std::string>{}) << "\"Удалить\" goes on after a deletion";
+    expect_in_step();
+
+    fresh_frame();
+    load_named({"A", "B"});
+    button("delete_point").click();
+    EXPECT_EQ(names(), (std::vector<std::string>{"A", "B"})) << "without a line chosen nothing happens";
+}
+
+// Presses a key combination in the list, where the user edits the route.
+void press(QListWidget& listbox, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    listbox.setFocus();
+    QTest::keyClick(&listbox, key, modifiers);
+}
+
+TEST_F(RouteEditorFrameTest, EachChangeIsUndoneAndRedoneWithTheKeys) {
+    const QString file = write_file("more.gpx", gpx_of({wpt("E"), wpt("F")}));
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> after;
+    } cases[] = {
+        {"a deletion", [this] { select(1), button("delete_point").click(); }, {"A", "C", "D"}},
+        {"a move with the button", [this] { select(0), button("move_down").click(); }, {"B", "A", "C", "D"}},
+        {"a drag to another place", [this] { frame().move_point(3, 0); }, {"D", "A", "B", "C"}},
+        {"dropped files", [this, &file] { frame().load_gpx_files({file}); }, {"A", "B", "C", "D", "E", "F"}},
+        {"a point typed in",
+         [this] {
+             add_manual({"G", "55,5", "37", ""});
+         },
+         {"A", "B", "C", "D", "G"}},
+    };
+    const std::vector<std::string> before = {"A", "B", "C", "D"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_frame();
+        load_named({"A", "B", "C", "D"});
+        c.change();
+        ASSERT_EQ(names(), c.after);
+
+        press(list(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(names(), before);
+        expect_in_step();
+        press(list(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(names(), c.after);
+        expect_in_step();
+        press(list(), Qt::Key_Z, Qt::ControlModifier);
+        press(list(), Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(names(), c.after) << "Ctrl+Y redoes too";
+        expect_in_step();
+    }
+}
+
+TEST_F(RouteEditorFrameTest, UndoGoesBackStepByStepAndADeletedPointReturnsSelected) {
+    load_named({"A", "B", "C"});
+    select(0);
+    button("move_down").click();
+    button("delete_point").click();
+    ASSERT_EQ(names(), (std::vector<std::string>{"B", "C"}));
+
+    press(list(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(names(), (std::vector<std::string>{"B", "A", "C"}));
+    EXPECT_EQ(selected_rows(list()), std::vector<int>{1}) << "the point is back, selected";
+    press(list(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(names(), (std::vector<std::string>{"A", "B", "C"}));
+    press(list(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(names(), std::vector<std::string>{}) << "the loaded file too";
+    press(list(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(names(), std::vector<std::string>{}) << "nothing more to undo";
+    expect_in_step();
+
+    for (int i = 0; i < 3; ++i)
+        press(list(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(names(), (std::vector<std::string>{"B", "C"}));
+    expect_in_step();
 }
 
 TEST_F(RouteEditorFrameTest, KeysActAsTheButtons) {

@@ -2,6 +2,8 @@
 #include "sonar/ui/sonar_analyzer_frame.h"
 
 #include "sonar/core/sonar_table.h"
+#include "sonar/ui/bottom_toolbar.h"
+#include "sonar/ui/depth_corrections_panel.h"
 #include "sonar/ui/sonar_map_window.h"
 #include "sonar_gpx_files.h"
 #include "support/golden_file.h"
@@ -9,13 +11,23 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "ui/paths.h"
+#include "ui/settings.h"
 #include "ui/striped_progress_bar.h"
 #include "ui/toggle_switch.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QSpinBox>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -409,6 +421,159 @@ TEST_F(SonarPanelTest, AWorkerWhosePanelIsGoneChangesNothing) {
     EXPECT_TRUE(dialogs.calls_of(Kind::save_file).empty());
 }
 #endif
+
+} // namespace
+} // namespace orvenil
+
+namespace orvenil {
+namespace {
+
+// Sends a drop of `data` onto the list's viewport; gives whether the list took it.
+bool drop_on(QListWidget& list, const QMimeData& data) {
+    const QPoint middle = list.viewport()->rect().center();
+    QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list.viewport(), &enter);
+    if (!enter.isAccepted()) {
+        return false;
+    }
+    QDropEvent event(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list.viewport(), &event);
+    return event.isAccepted();
+}
+
+QStringList lines(const QListWidget& list) {
+    QStringList texts;
+    for (int i = 0; i < list.count(); ++i) {
+        texts << list.item(i)->text();
+    }
+    return texts;
+}
+
+TEST_F(SonarPanelTest, DroppedGpxFilesJoinTheListAndSelectedOnesLeaveIt) {
+    const auto a = write_sonar_gpx(dir_ / "a.gpx", 10);
+    const auto b = write_sonar_gpx(dir_ / "b.gpx", 15);
+    const auto c = write_sonar_gpx(dir_ / "C.GPX", 1);
+    write_text(dir_ / "notes.txt", "x");
+    choose({a});
+    EXPECT_EQ(dialogs.calls_of(Kind::open_files).at(0).place, QStringLiteral("sonar_files"));
+    auto* list = child<QListWidget>("files");
+
+    QMimeData text_only;
+    text_only.setText(QStringLiteral("a.gpx"));
+    EXPECT_FALSE(drop_on(*list, text_only)) << "nothing to add";
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(q(b)), QUrl::fromLocalFile(q(dir_ / "notes.txt")),
+                   QUrl::fromLocalFile(q(a)), QUrl::fromLocalFile(q(c))});
+    EXPECT_TRUE(drop_on(*list, files));
+    EXPECT_EQ(lines(*list), QStringList({"a.gpx", "b.gpx", "C.GPX"})) << "added at the end, each file once";
+    EXPECT_EQ(panel->files(), (std::vector<std::filesystem::path>{a, b, c}));
+
+    list->item(0)->setSelected(true);
+    list->item(2)->setSelected(true);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(lines(*list), QStringList({"b.gpx"}));
+    EXPECT_EQ(panel->files(), (std::vector<std::filesystem::path>{b}));
+
+    EXPECT_EQ(list->contextMenuPolicy(), Qt::ActionsContextMenu);
+    ASSERT_EQ(list->actions().size(), 1);
+    QAction* removal = list->actions().at(0);
+    EXPECT_EQ(removal->text(), QStringLiteral("Удалить из списка"));
+    removal->trigger();
+    EXPECT_EQ(lines(*list), QStringList({"b.gpx"})) << "nothing selected, nothing removed";
+
+    EXPECT_TRUE(drop_on(*list, files));
+    dialogs.answer_save(QString());
+    run_to_end();
+    ASSERT_NE(panel->current_table(), nullptr);
+    EXPECT_EQ(panel->current_table()->row_count(), 26u) << "the dropped files are read in list order";
+
+    list->selectAll();
+    removal->trigger();
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_TRUE(panel->files().empty());
+    choose({a});
+    EXPECT_EQ(lines(*list), QStringList({"a.gpx"})) << "\"Выбрать GPX\" chooses the list";
+}
+
+class SonarMapPlacementTest : public SonarPanelTest {
+protected:
+    void SetUp() override {
+        SonarPanelTest::SetUp();
+        open_settings()->clear();
+        const auto depths = dir_ / "depths.gpx";
+        write_text(depths, orvenil::testing::sonar_gpx_text(
+                               {{56.0, 37.5, 3.0, std::nullopt}, {56.1, 37.6, 4.0, std::nullopt}}));
+        choose({depths});
+        dialogs.answer_save(QString());
+        run_to_end();
+        auto* toggle = child<ToggleSwitch>("use_temp");
+        QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(5, toggle->height() / 2));
+    }
+    void TearDown() override {
+        open_settings()->clear();
+        SonarPanelTest::TearDown();
+    }
+
+    SonarMapWindow* open_map() {
+        button("plot")->click();
+        EXPECT_FALSE(panel->map_windows().empty());
+        return panel->map_windows().empty() ? nullptr : panel->map_windows().back();
+    }
+};
+
+TEST_F(SonarMapPlacementTest, TheMapOpensOverTheMainWindowAndEscapeClosesIt) {
+    open_settings()->setValue(QStringLiteral("map_window/size"), QSize(400, 300));
+    panel->setGeometry(300, 200, 450, 350);
+    QPointer<SonarMapWindow> map = open_map();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(map));
+    EXPECT_EQ(map->size(), QSize(400, 300));
+    EXPECT_LE((map->frameGeometry().center() - panel->geometry().center()).manhattanLength(), 20)
+        << "the map stands over the middle of the main window";
+
+    map->activateWindow();
+    QTest::keyClick(map, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(map.isNull()) << "Escape closes the map";
+}
+
+TEST_F(SonarMapPlacementTest, TheNextMapStartsWithTheSizeAndLakeBottomSettingsOfTheLastOneClosed) {
+    SonarMapWindow* first = open_map();
+    ASSERT_NE(first, nullptr);
+    const int default_interval = first->bottom_toolbar()->interval_box()->currentIndex();
+    const int default_gap = first->bottom_toolbar()->gap_box()->value();
+    const double default_offset = first->depth_corrections()->offset_box()->value();
+    first->resize(520, 410);
+    first->bottom_toolbar()->interval_box()->setCurrentIndex(2);
+    first->bottom_toolbar()->gap_box()->setValue(120);
+    first->depth_corrections()->offset_box()->setValue(0.5);
+    first->close();
+
+    SonarMapWindow* second = open_map();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->size(), QSize(520, 410));
+    EXPECT_EQ(second->bottom_toolbar()->interval_box()->currentIndex(), 2);
+    EXPECT_EQ(second->bottom_toolbar()->gap_box()->value(), 120);
+    EXPECT_EQ(second->depth_corrections()->offset_box()->value(), 0.5);
+    EXPECT_EQ(second->bottom_settings().largest_gap_m, 120);
+    second->close();
+
+    // Values that make no sense leave the window's own defaults.
+    const std::unique_ptr<QSettings> settings = open_settings();
+    settings->setValue(QStringLiteral("map_window/size"), QStringLiteral("banana"));
+    settings->setValue(QStringLiteral("lake_bottom/interval_choice"), 99);
+    settings->setValue(QStringLiteral("lake_bottom/largest_gap_m"), QStringLiteral("nan"));
+    settings->setValue(QStringLiteral("lake_bottom/transducer_offset_m"), 1e9);
+    settings->sync();
+    SonarMapWindow* third = open_map();
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->size(),
+              third->sizeHint().boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size()));
+    EXPECT_EQ(third->bottom_toolbar()->interval_box()->currentIndex(), default_interval);
+    EXPECT_EQ(third->bottom_toolbar()->gap_box()->value(), default_gap);
+    EXPECT_EQ(third->depth_corrections()->offset_box()->value(), default_offset);
+}
 
 } // namespace
 } // namespace orvenil

@@ -1,8 +1,10 @@
 // The main() of the widget tests: one QApplication with the program's own theme, so that sizes and fonts are
-// those the user sees. Runs headless unless a platform is named.
+// those the user sees. Runs headless unless a platform is named, with a settings store of its own.
+#include "ui/settings.h"
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,5 +15,8 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     orvenil::apply_dark_theme(app);
+    // What the windows remember goes to a file of this run, never to the user's own settings.
+    const QTemporaryDir settings_dir;
+    orvenil::use_settings_file(settings_dir.filePath(QStringLiteral("settings.ini")));
     return RUN_ALL_TESTS();
 }

@@ -106,18 +106,19 @@ std::vector<DialogCall> ScriptedDialogs::messages() const {
 }
 
 QString ScriptedDialogs::open_file(QWidget*, const QList<FileFilter>& filters) {
-    calls_.push_back({DialogCall::Kind::open_file, filters, {}, {}, {}});
+    calls_.push_back({DialogCall::Kind::open_file, filters, {}, {}, {}, FileDialogPlace::current()});
     return next_answer(open_answers_, DialogCall::Kind::open_file, filters);
 }
 
 QStringList ScriptedDialogs::open_files(QWidget*, const QList<FileFilter>& filters) {
-    calls_.push_back({DialogCall::Kind::open_files, filters, {}, {}, {}});
+    calls_.push_back({DialogCall::Kind::open_files, filters, {}, {}, {}, FileDialogPlace::current()});
     return next_answer(open_many_answers_, DialogCall::Kind::open_files, filters);
 }
 
 QString ScriptedDialogs::save_file(QWidget*, const QList<FileFilter>& filters,
                                    const QString& default_extension) {
-    calls_.push_back({DialogCall::Kind::save_file, filters, default_extension, {}, {}});
+    calls_.push_back(
+        {DialogCall::Kind::save_file, filters, default_extension, {}, {}, FileDialogPlace::current()});
     return next_answer(save_answers_, DialogCall::Kind::save_file, filters);
 }
 

@@ -30,6 +30,7 @@ struct DialogCall {
     QString default_extension; // save dialogs only
     QString title;             // message boxes, and the window title of an own dialog
     QString text;              // message boxes only
+    QString place;             // file dialogs: the FileDialogPlace they were opened in
 };
 
 const char* kind_name(DialogCall::Kind kind);

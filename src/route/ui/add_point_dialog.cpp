@@ -24,6 +24,13 @@ std::string stripped(const QLineEdit& entry) {
     return std::string(strip_unicode_space(entry.text().toStdString()));
 }
 
+// A number field's text as the reader takes numbers: a decimal comma is a point, as Russians type it.
+std::string number_text(const QLineEdit& entry) {
+    std::string text = stripped(entry);
+    std::replace(text.begin(), text.end(), ',', '.');
+    return text;
+}
+
 // Every entry as wide as a whole time text, with room to spare.
 int entry_width(const QLineEdit& entry) {
     return entry.fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00T00:00:00Z")) +
@@ -71,8 +78,8 @@ QLineEdit* AddPointDialog::body(QWidget* master) {
         const char* name;
         QLineEdit*& entry;
     } rows[] = {{"Имя точки:", "e_name", e_name},
-                {"Широта (lat):", "e_lat", e_lat},
-                {"Долгота (lon):", "e_lon", e_lon},
+                {"Широта:", "e_lat", e_lat},
+                {"Долгота:", "e_lon", e_lon},
                 {"Время (ISO, опц.):", "e_time", e_time},
                 {"Глубина (опц.):", "e_depth", e_depth}};
     int row = 0;
@@ -104,10 +111,10 @@ bool AddPointDialog::validate() {
     if (stripped(*e_name).empty()) {
         return refuse(this, "Имя точки не задано!");
     }
-    if (!is_valid_lat(stripped(*e_lat))) {
+    if (!is_valid_lat(number_text(*e_lat))) {
         return refuse(this, "Некорректная широта!");
     }
-    if (!is_valid_lon(stripped(*e_lon))) {
+    if (!is_valid_lon(number_text(*e_lon))) {
         return refuse(this, "Некорректная долгота!");
     }
     return true;
@@ -120,8 +127,8 @@ void AddPointDialog::apply() {
         depth = comma_to_dot(depth_text);
     }
     // validate() has read both coordinates as numbers.
-    result = PointRecord::manual(stripped(*e_name), parse_real(stripped(*e_lat)).value_or(0.0),
-                                 parse_real(stripped(*e_lon)).value_or(0.0), stripped(*e_time), depth);
+    result = PointRecord::manual(stripped(*e_name), parse_real(number_text(*e_lat)).value_or(0.0),
+                                 parse_real(number_text(*e_lon)).value_or(0.0), stripped(*e_time), depth);
 }
 
 void AddPointDialog::showEvent(QShowEvent* event) {

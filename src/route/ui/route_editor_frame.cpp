@@ -12,11 +12,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
+#include <QUndoCommand>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -56,6 +61,19 @@ QHBoxLayout* make_button_row() {
     row->setSpacing(2 * button_padding);
     return row;
 }
+
+// One change to the route: what it does, done at once when pushed, and how it is taken back.
+class RouteCommand final : public QUndoCommand {
+public:
+    RouteCommand(const QString& text, std::function<void()> redo, std::function<void()> undo)
+        : QUndoCommand(text), redo_(std::move(redo)), undo_(std::move(undo)) {}
+    void redo() override { redo_(); }
+    void undo() override { undo_(); }
+
+private:
+    std::function<void()> redo_;
+    std::function<void()> undo_;
+};
 
 } // namespace
 
@@ -102,6 +120,27 @@ RouteEditorFrame::RouteEditorFrame(QWidget* parent) : QWidget(parent) {
     // dragged from.
     connect(listbox_, &RoutePointList::files_dropped, this, &RouteEditorFrame::load_gpx_files,
             Qt::QueuedConnection);
+    connect(listbox_, &QListWidget::itemSelectionChanged, this, [this] {
+        if (listbox_->selected_row())
+            after_deletion_ = false;
+    });
+    add_undo_keys();
+}
+
+// The keys act anywhere in the panel, not while the focus is in the log or another tab.
+void RouteEditorFrame::add_undo_keys() {
+    undo_stack_ = new QUndoStack(this);
+    const struct {
+        QKeySequence keys;
+        void (QUndoStack::*step)();
+    } bindings[] = {{QKeySequence(Qt::CTRL | Qt::Key_Z), &QUndoStack::undo},
+                    {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &QUndoStack::redo},
+                    {QKeySequence(Qt::CTRL | Qt::Key_Y), &QUndoStack::redo}};
+    for (const auto& binding : bindings) {
+        auto* shortcut = new QShortcut(binding.keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, undo_stack_, binding.step);
+    }
 }
 
 void RouteEditorFrame::add_buttons(QHBoxLayout* row, std::initializer_list<ButtonDefinition> buttons) {
@@ -115,6 +154,7 @@ void RouteEditorFrame::add_buttons(QHBoxLayout* row, std::initializer_list<Butto
 }
 
 void RouteEditorFrame::load_gpx() {
+    const FileDialogPlace place(QStringLiteral("route_files"));
     const QStringList paths =
         dialogs().open_files(this, {{QStringLiteral("GPX files"), QStringLiteral("*.gpx")}});
     load_gpx_files(paths);
@@ -149,26 +189,43 @@ void RouteEditorFrame::add_point_manually() {
     }
 }
 
+std::optional<int> RouteEditorFrame::acted_row() const {
+    if (const std::optional<int> row = listbox_->selected_row())
+        return row;
+    const int current = listbox_->currentRow();
+    if (after_deletion_ && current >= 0 && current < listbox_->count())
+        return current;
+    return std::nullopt;
+}
+
 void RouteEditorFrame::delete_point() {
-    const std::optional<int> row = listbox_->selected_row();
+    const std::optional<int> row = acted_row();
     if (!row) {
         return;
     }
-    all_points_.erase(all_points_.begin() + *row);
-    delete listbox_->takeItem(*row);
-    // The view would select the next line by itself; after a deletion none is.
-    listbox_->clearSelection();
+    const int at = *row;
+    auto deleted = std::make_shared<std::vector<PointRecord>>();
+    undo_stack_->push(new RouteCommand(
+        QStringLiteral("Удаление точки"),
+        [this, at, deleted] {
+            *deleted = take_points(at, 1);
+            leave_no_line_selected();
+        },
+        [this, at, deleted] {
+            insert_points(at, std::move(*deleted));
+            listbox_->setCurrentRow(at, QItemSelectionModel::ClearAndSelect);
+        }));
 }
 
 void RouteEditorFrame::move_up() {
-    const std::optional<int> row = listbox_->selected_row();
+    const std::optional<int> row = acted_row();
     if (row && *row > 0) {
         move_point(*row, *row - 1);
     }
 }
 
 void RouteEditorFrame::move_down() {
-    const std::optional<int> row = listbox_->selected_row();
+    const std::optional<int> row = acted_row();
     if (row && *row + 1 < static_cast<int>(all_points_.size())) {
         move_point(*row, *row + 1);
     }
@@ -179,6 +236,12 @@ void RouteEditorFrame::move_point(int from, int to) {
     if (from == to || from < 0 || to < 0 || from >= size || to >= size) {
         return;
     }
+    undo_stack_->push(new RouteCommand(
+        QStringLiteral("Перемещение точки"), [this, from, to] { relocate_point(from, to); },
+        [this, from, to] { relocate_point(to, from); }));
+}
+
+void RouteEditorFrame::relocate_point(int from, int to) {
     const auto first = all_points_.begin();
     if (from < to) {
         std::rotate(first + from, first + from + 1, first + to + 1);
@@ -189,11 +252,19 @@ void RouteEditorFrame::move_point(int from, int to) {
     listbox_->setCurrentRow(to, QItemSelectionModel::ClearAndSelect);
 }
 
+// The view would select the next line by itself; after a deletion none is, and the buttons act on the
+// line that followed.
+void RouteEditorFrame::leave_no_line_selected() {
+    listbox_->clearSelection();
+    after_deletion_ = true;
+}
+
 void RouteEditorFrame::save_csv() {
     if (all_points_.empty()) {
         dialogs().warning(this, error_title, qtext(route_empty_csv_text));
         return;
     }
+    const FileDialogPlace place(QStringLiteral("route_files"));
     const QString path =
         dialogs().save_file(this, {{QStringLiteral("CSV"), QStringLiteral("*.csv")}}, QStringLiteral(".csv"));
     if (path.isEmpty()) {
@@ -213,6 +284,7 @@ void RouteEditorFrame::save_route_gpx() {
         dialogs().warning(this, error_title, qtext(route_empty_gpx_text));
         return;
     }
+    const FileDialogPlace place(QStringLiteral("route_files"));
     const QString path =
         dialogs().save_file(this, {{QStringLiteral("GPX"), QStringLiteral("*.gpx")}}, QStringLiteral(".gpx"));
     if (path.isEmpty()) {
@@ -227,16 +299,40 @@ void RouteEditorFrame::save_route_gpx() {
     dialogs().information(this, success_title, qtext(route_gpx_saved_text(path.toStdString())));
 }
 
-// Points and lines are added together: the lines are made first, so that a failure leaves both unchanged.
 void RouteEditorFrame::append_points(std::vector<PointRecord> points) {
+    if (points.empty()) {
+        return;
+    }
+    const int at = static_cast<int>(all_points_.size());
+    const int count = static_cast<int>(points.size());
+    // The points live in the route or, while undone, in the command; never in both.
+    auto kept = std::make_shared<std::vector<PointRecord>>(std::move(points));
+    undo_stack_->push(new RouteCommand(
+        QStringLiteral("Добавление точек"), [this, at, kept] { insert_points(at, std::move(*kept)); },
+        [this, at, count, kept] {
+            *kept = take_points(at, count);
+            listbox_->clearSelection();
+        }));
+}
+
+// Points and lines are added together: the lines are made first, so that a failure leaves both unchanged.
+void RouteEditorFrame::insert_points(int at, std::vector<PointRecord> points) {
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(points.size()));
     for (const PointRecord& point : points) {
         lines << display_line(point);
     }
-    all_points_.insert(all_points_.end(), std::make_move_iterator(points.begin()),
+    all_points_.insert(all_points_.begin() + at, std::make_move_iterator(points.begin()),
                        std::make_move_iterator(points.end()));
-    listbox_->addItems(lines);
+    listbox_->insertItems(at, lines);
+}
+
+std::vector<PointRecord> RouteEditorFrame::take_points(int at, int count) {
+    const auto first = all_points_.begin() + at;
+    std::vector<PointRecord> taken(std::make_move_iterator(first), std::make_move_iterator(first + count));
+    all_points_.erase(first, first + count);
+    listbox_->model()->removeRows(at, count);
+    return taken;
 }
 
 } // namespace orvenil

@@ -6,9 +6,11 @@
 #include <QWidget>
 
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 class QHBoxLayout;
+class QUndoStack;
 
 namespace orvenil {
 
@@ -24,6 +26,9 @@ public:
 
     // The route, in route order.
     const std::vector<PointRecord>& all_points() const { return all_points_; }
+    // The changes to the route, to undo (Ctrl+Z) and redo (Ctrl+Shift+Z, Ctrl+Y): deletions, moves and
+    // added points (loaded, dropped or typed in).
+    QUndoStack* undo_stack() const { return undo_stack_; }
 
 public slots:
     void load_gpx();
@@ -47,10 +52,22 @@ private:
         void (RouteEditorFrame::*slot)();
     };
     void add_buttons(QHBoxLayout* row, std::initializer_list<ButtonDefinition> buttons);
+    void add_undo_keys();
+    // The line the buttons and keys act on: the selected one, or after a deletion the line that followed.
+    std::optional<int> acted_row() const;
     void append_points(std::vector<PointRecord> points);
+
+    // The changes the undo commands make; points and lines change together.
+    void insert_points(int at, std::vector<PointRecord> points);
+    std::vector<PointRecord> take_points(int at, int count);
+    void relocate_point(int from, int to);
+    void leave_no_line_selected();
 
     std::vector<PointRecord> all_points_;
     RoutePointList* listbox_ = nullptr;
+    QUndoStack* undo_stack_ = nullptr;
+    // Whether the list's current line is the one that followed a deleted line, with nothing selected since.
+    bool after_deletion_ = false;
 };
 
 } // namespace orvenil

@@ -1,11 +1,12 @@
 #include "route/ui/route_point_list.h"
 
+#include "ui/dropped_files.h"
+
 #include <QDrag>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QStyledItemDelegate>
-#include <QUrl>
 
 #include <optional>
 
@@ -183,16 +184,6 @@ void RoutePointList::end_drag_state() {
     stopAutoScroll();
     setState(QAbstractItemView::NoState);
     viewport()->update();
-}
-
-QStringList dropped_gpx_files(const QMimeData& data) {
-    QStringList files;
-    for (const QUrl& url : data.urls()) {
-        if (url.isLocalFile() && url.toLocalFile().endsWith(QStringLiteral(".gpx"), Qt::CaseInsensitive)) {
-            files << url.toLocalFile();
-        }
-    }
-    return files;
 }
 
 } // namespace orvenil

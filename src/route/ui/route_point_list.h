@@ -54,7 +54,4 @@ private:
     const QUuid drag_token_ = QUuid::createUuid();
 };
 
-// The local files among the dropped addresses whose names end in .gpx (any letter case), in order.
-QStringList dropped_gpx_files(const QMimeData& data);
-
 } // namespace orvenil

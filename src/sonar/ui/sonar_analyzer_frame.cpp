@@ -1,18 +1,25 @@
 #include "sonar/ui/sonar_analyzer_frame.h"
 
+#include "sonar/ui/map_window_memory.h"
 #include "sonar/ui/sonar_map_window.h"
 #include "ui/dialogs.h"
+#include "ui/dropped_files.h"
 #include "ui/paths.h"
 #include "ui/post_to_ui.h"
 #include "ui/striped_progress_bar.h"
 #include "ui/toggle_switch.h"
 
+#include <QAction>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -41,15 +48,60 @@ constexpr std::chrono::milliseconds pause_after_file(10);
 
 const QString ready_text = QStringLiteral("Готово");
 
-// The file list asks for room for six lines and grows with the panel.
+// The file list asks for room for six lines and grows with the panel. It takes GPX files dropped on it and
+// passes them on; the selected files can be taken off it (Delete, or its context menu).
 class FileList : public QListWidget {
 public:
-    using QListWidget::QListWidget;
+    FileList(QWidget* parent, std::function<void(const QStringList&)> add, std::function<void()> remove)
+        : QListWidget(parent), add_(std::move(add)), remove_(std::move(remove)) {
+        setAcceptDrops(true);
+        setDragDropMode(QAbstractItemView::DropOnly);
+        setSelectionMode(QAbstractItemView::ExtendedSelection);
+        auto* removal = new QAction(QStringLiteral("Удалить из списка"), this);
+        removal->setObjectName(QStringLiteral("remove_files"));
+        QObject::connect(removal, &QAction::triggered, this, [this] { remove_(); });
+        addAction(removal);
+        setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
 
     QSize sizeHint() const override {
         const int frame = 2 * frameWidth();
         return {QListWidget::sizeHint().width(), list_lines * fontMetrics().lineSpacing() + frame + 4};
     }
+
+protected:
+    // As the route editor's list takes it: the key while the list has the focus.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Delete && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            remove_();
+            event->accept();
+            return;
+        }
+        QListWidget::keyPressEvent(event);
+    }
+    void dragEnterEvent(QDragEnterEvent* event) override { answer_drag(event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { answer_drag(event); }
+    void dropEvent(QDropEvent* event) override {
+        const QStringList files = dropped_gpx_files(*event->mimeData());
+        if (files.isEmpty()) {
+            event->ignore();
+            return;
+        }
+        event->acceptProposedAction();
+        add_(files);
+    }
+
+private:
+    static void answer_drag(QDragMoveEvent* event) {
+        if (dropped_gpx_files(*event->mimeData()).isEmpty()) {
+            event->ignore();
+        } else {
+            event->acceptProposedAction();
+        }
+    }
+
+    std::function<void(const QStringList&)> add_;
+    std::function<void()> remove_;
 };
 
 QPushButton* make_button(const QString& caption, const char* name, const char* role, QWidget* parent) {
@@ -121,7 +173,8 @@ void SonarAnalyzerFrame::build_widgets() {
     toggle_->setChecked(true);
     layout->addLayout(padded(toggle_, 0, toggle_padding, toggle_padding, Qt::AlignHCenter));
 
-    file_list_ = new FileList(this);
+    file_list_ = new FileList(
+        this, [this](const QStringList& paths) { add_files(paths); }, [this] { remove_selected_files(); });
     file_list_->setObjectName(QStringLiteral("files"));
     file_list_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layout->addLayout(padded(file_list_, side_padding, list_padding, list_padding), 1);
@@ -164,21 +217,52 @@ std::vector<SonarMapWindow*> SonarAnalyzerFrame::map_windows() const {
 }
 
 void SonarAnalyzerFrame::select() {
+    const FileDialogPlace place(QStringLiteral("sonar_files"));
     const QStringList chosen =
         dialogs().open_files(this, {{QStringLiteral("GPX files"), QStringLiteral("*.gpx")}});
     if (chosen.isEmpty()) {
         return;
     }
     files_.clear();
-    QStringList names;
-    for (const QString& path : chosen) {
-        files_.push_back(path_from_qstring(path));
-        names << qstring_from_path(files_.back().filename());
-    }
     file_list_->clear();
-    file_list_->addItems(names);
+    add_files(chosen);
+}
+
+// While a run reads the files, the list stays as the run took it.
+bool SonarAnalyzerFrame::list_editable() const {
+    return select_button_->isEnabled();
+}
+
+void SonarAnalyzerFrame::add_files(const QStringList& paths) {
+    if (!list_editable()) {
+        return;
+    }
+    for (const QString& path : paths) {
+        std::filesystem::path file = path_from_qstring(path);
+        // A file listed twice would be read twice and its points doubled in the table.
+        if (std::find(files_.begin(), files_.end(), file) != files_.end()) {
+            continue;
+        }
+        file_list_->addItem(qstring_from_path(file.filename()));
+        files_.push_back(std::move(file));
+    }
     progress_->setValue(0);
     set_status(ready_text);
+}
+
+void SonarAnalyzerFrame::remove_selected_files() {
+    if (!list_editable()) {
+        return;
+    }
+    std::vector<int> rows;
+    for (const QModelIndex& index : file_list_->selectionModel()->selectedRows()) {
+        rows.push_back(index.row());
+    }
+    std::sort(rows.rbegin(), rows.rend());
+    for (const int row : rows) {
+        files_.erase(files_.begin() + row);
+        delete file_list_->takeItem(row);
+    }
 }
 
 void SonarAnalyzerFrame::start() {
@@ -266,6 +350,7 @@ void SonarAnalyzerFrame::_on_cancel() {
 }
 
 void SonarAnalyzerFrame::_save_csv() {
+    const FileDialogPlace place(QStringLiteral("csv_output"));
     const QString name =
         dialogs().save_file(this, {{QStringLiteral("CSV"), QStringLiteral("*.csv")}}, QStringLiteral(".csv"));
     const std::shared_ptr<const SonarTable> table = current_table();
@@ -314,6 +399,7 @@ void SonarAnalyzerFrame::plot() {
     }
     std::erase_if(map_windows_, [](const QPointer<SonarMapWindow>& open) { return open.isNull(); });
     map_windows_.emplace_back(window);
+    place_map_window(*window);
     window->show();
 }
 
@@ -326,12 +412,32 @@ SonarMapWindow* SonarAnalyzerFrame::make_map_window(std::shared_ptr<const SonarT
     // A window of its own, not a child of the main window, so it can stand beside or behind it; the panel
     // closes it when it goes.
     auto* window = new SonarMapWindow(std::move(table), std::move(data));
-    QSize size = window->sizeHint();
+    QSize size = remembered_map_size().value_or(window->sizeHint());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         size = size.boundedTo(screen->availableGeometry().size());
     }
     window->resize(size);
+    restore_bottom_choices(*window);
+    remember_map_window_at_close(*window);
+    // A window of its own has no parent to return to; Escape closes it, as it closes a dialog.
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    connect(close, &QShortcut::activated, window, &QWidget::close);
     return window;
+}
+
+// Over the middle of the main window, where the user's eyes are, and within its screen.
+void SonarAnalyzerFrame::place_map_window(QWidget& map) const {
+    const QWidget* main = window();
+    QRect frame(QPoint(), map.size());
+    frame.moveCenter(main->geometry().center());
+    if (const QScreen* screen = main->screen()) {
+        const QRect available = screen->availableGeometry();
+        frame.moveLeft(std::clamp(frame.left(), available.left(),
+                                  std::max(available.left(), available.right() - frame.width())));
+        frame.moveTop(std::clamp(frame.top(), available.top(),
+                                 std::max(available.top(), available.bottom() - frame.height())));
+    }
+    map.move(frame.topLeft());
 }
 
 } // namespace orvenil

@@ -33,7 +33,8 @@ public:
     // Closes the map windows the panel opened. A running worker goes on alone and its posts are dropped.
     ~SonarAnalyzerFrame() override;
 
-    // The chosen files, in dialog order.
+    // The listed files: those chosen ("Выбрать GPX" replaces the list) or dropped on the list (added at its
+    // end, each file once), less those removed from it.
     const std::vector<std::filesystem::path>& files() const { return files_; }
     // The current table: the one the last run that reached the save step handed over, or none.
     std::shared_ptr<const SonarTable> current_table() const;
@@ -42,10 +43,16 @@ public:
     // The map windows opened from this panel that are still open, oldest first.
     std::vector<SonarMapWindow*> map_windows() const;
 
-    // A new window with the map of a table coloured by the given column, at its figure's size but not yet
-    // shown; "Карта" shows it. Nothing when no row has a finite position and value to draw. The window keeps
+    // A new window with the map of a table coloured by the given column, at its figure's size (or the size
+    // of the last map window closed) but not yet shown; "Карта" shows it over the main window. Escape closes
+    // it. Nothing when no row has a finite position and value to draw. The window keeps
     // the table for the lake bottom.
     static SonarMapWindow* make_map_window(std::shared_ptr<const SonarTable> table, SonarMapValue kind);
+
+    // Adds files at the end of the list, leaving out those already listed; nothing while a run reads them.
+    void add_files(const QStringList& paths);
+    // Takes the selected files off the list; nothing while a run reads them.
+    void remove_selected_files();
 
 public slots:
     void select();
@@ -70,6 +77,8 @@ private:
     };
 
     void build_widgets();
+    bool list_editable() const;
+    void place_map_window(QWidget& map) const;
     static void _process(const Run& run);
     void _on_error(const std::filesystem::path& file, const std::string& msg);
     void _on_cancel();
