@@ -15,7 +15,9 @@ inline constexpr std::string_view usage_text =
     "usage: orvenil-convert {sonar-csv|route-csv|route-gpx} OUT IN...\n"
     "       orvenil-convert contours OUT.{gpx|kml|geojson} IN.gpx... "
     "[--interval M] [--max-gap M] [--offset M]"
-    " [--level FILE=M]...";
+    " [--level FILE=M]...\n"
+    "       orvenil-convert chart OUT.img IN.gpx... [--merge EXISTING.img] [--name TEXT] "
+    "[the contours options]";
 
 inline int usage(std::string_view problem = {}) {
     if (!problem.empty()) {

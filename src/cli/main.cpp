@@ -119,7 +119,7 @@ int route_gpx(const std::filesystem::path& out, const std::vector<std::filesyste
 }
 
 int run(const std::vector<std::filesystem::path>& args) {
-    if (!args.empty() && path_utf8(args[0]) == "contours") {
+    if (!args.empty() && (path_utf8(args[0]) == "contours" || path_utf8(args[0]) == "chart")) {
         return run_contours_module(args);
     }
     if (args.size() < 3) {
