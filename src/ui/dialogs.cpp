@@ -26,8 +26,12 @@ QString pattern_extension(const QString& pattern) {
 
 // Dialog objects rather than the static helpers, so that the default suffix is applied by the dialog itself.
 QStringList run_file_dialog(QWidget* parent, const QList<FileFilter>& filters, QFileDialog::FileMode mode,
-                            QFileDialog::AcceptMode accept, const QString& default_extension = {}) {
+                            QFileDialog::AcceptMode accept, const QString& default_extension = {},
+                            const QString& suggested_name = {}) {
     QFileDialog dialog(parent);
+    if (!suggested_name.isEmpty()) {
+        dialog.selectFile(suggested_name);
+    }
     dialog.setNameFilters(name_filters(filters));
     dialog.setFileMode(mode);
     dialog.setAcceptMode(accept);
@@ -63,6 +67,12 @@ public:
                       const QString& default_extension) override {
         return run_file_dialog(parent, filters, QFileDialog::AnyFile, QFileDialog::AcceptSave,
                                default_extension)
+            .value(0);
+    }
+    QString save_file_named(QWidget* parent, const QList<FileFilter>& filters,
+                            const QString& default_extension, const QString& suggested_name) override {
+        return run_file_dialog(parent, filters, QFileDialog::AnyFile, QFileDialog::AcceptSave,
+                               default_extension, suggested_name)
             .value(0);
     }
 
