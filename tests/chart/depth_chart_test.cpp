@@ -173,6 +173,15 @@ TEST_F(DepthChartTest, ChartHoldsOneTransparentMapOfDepthContoursLabelledInFeet)
     EXPECT_EQ(numbers, expected);
 }
 
+// A copy of the base map with one subfile renamed, as a map built with an address index holds one.
+std::string with_subfile_renamed(std::string img, const std::string& from, const std::string& to) {
+    const ImgArchive archive = read_img(img);
+    const ImgSubfile* file = archive.find(from);
+    const std::size_t entry = img_directory_entry_offset(file->directory_entry);
+    img.replace(entry + 1, 11, to);
+    return img;
+}
+
 TEST_F(DepthChartTest, MergeKeepsTheBaseMapByteForByteAndLeavesItsFileAlone) {
     ChartRequest request;
     request.output = *dir_ / "merged.img";
@@ -194,13 +203,21 @@ TEST_F(DepthChartTest, MergeKeepsTheBaseMapByteForByteAndLeavesItsFileAlone) {
     }
 }
 
-// A copy of the base map with one subfile renamed, as a map built with an address index holds one.
-std::string with_subfile_renamed(std::string img, const std::string& from, const std::string& to) {
-    const ImgArchive archive = read_img(img);
-    const ImgSubfile* file = archive.find(from);
-    const std::size_t entry = img_directory_entry_offset(file->directory_entry);
-    img.replace(entry + 1, 11, to);
-    return img;
+// Sets made by other programs keep their map list under another name; mkgmap copies it beside its own, and
+// the result keeps only the new list, so that a unit finds one.
+TEST_F(DepthChartTest, AMapListOfAnotherNameIsMergedAndLeftOutOfTheResult) {
+    const fs::path other = *dir_ / "mapsource.img";
+    write_file_atomically(other, with_subfile_renamed(base_bytes_, "MAKEGMAP.MPS", "MAPSOURCMPS"));
+    ChartRequest request;
+    request.output = *dir_ / "merged-mapsource.img";
+    request.merge_with = other;
+    make_depth_chart(map_->isobaths, request, **mkgmap_);
+
+    const ImgArchive result = read_img_file(request.output);
+    EXPECT_EQ(result.with_extension("MPS").size(), 1u);
+    EXPECT_FALSE(result.find("MAPSOURC.MPS"));
+    EXPECT_EQ(listed_maps(request.output).size(), 2u);
+    EXPECT_TRUE(find_map(listed_maps(request.output), base_family, base_map_number));
 }
 
 TEST_F(DepthChartTest, ExistingFilesThatCannotBeMergedWholeAreRefusedBeforeMkgmapRuns) {
