@@ -12,12 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -54,6 +57,17 @@ std::vector<MpsMap> listed_maps(const fs::path& img) {
     const ImgArchive archive = read_img_file(img);
     const ImgSubfile* list = archive.find("MAKEGMAP.MPS");
     return list ? read_mps(list->bytes).maps : std::vector<MpsMap>{};
+}
+
+// The chart's temporary folders now in the system's temporary folder.
+std::set<fs::path> chart_folders() {
+    std::set<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
+        if (entry.path().filename().string().rfind("orvenil-chart-", 0) == 0) {
+            folders.insert(entry.path());
+        }
+    }
+    return folders;
 }
 
 // One bowl lake, its chart and a base map, made once for the whole suite: each mkgmap run takes seconds.
@@ -315,6 +329,7 @@ TEST_F(DepthChartTest, AFailedMkgmapRunWritesNothing) {
          "mkgmap потерял при объединении карты 50010001"},
     };
     const fs::path script = *dir_ / "fake-mkgmap";
+    const std::set<fs::path> temporary_before = chart_folders();
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.what);
         write_file_atomically(script, "#!/bin/sh\n" + entry.script);
@@ -327,8 +342,32 @@ TEST_F(DepthChartTest, AFailedMkgmapRunWritesNothing) {
         EXPECT_EQ(error.kind(), ChartFailure::failed);
         EXPECT_THAT(error.what(), HasSubstr(entry.text));
     }
+    EXPECT_EQ(chart_folders(), temporary_before) << "the temporary folders are removed";
 }
 #endif
+
+// The real mkgmap, stopped midway as a closed window stops it.
+TEST_F(DepthChartTest, ACancelStopsMkgmapAndWritesNothing) {
+    ChartRequest request;
+    request.output = *dir_ / "cancelled.img";
+    request.merge_with = base();
+    std::atomic<bool> cancel = false;
+    std::thread stopper([&cancel] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        make_depth_chart(map_->isobaths, request, **mkgmap_, &cancel);
+        ADD_FAILURE() << "the chart was made";
+    } catch (const ChartError& error) {
+        EXPECT_EQ(error.kind(), ChartFailure::cancelled) << error.what();
+    }
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_FALSE(fs::exists(request.output));
+    EXPECT_EQ(read_file_bytes(base()), base_bytes_);
+}
 
 TEST(DepthOsmTest, OneWayPerIsobathWithLocaleFreeDepthAndItsClass) {
     const std::vector<Isobath> lines = {
