@@ -96,6 +96,7 @@ TEST_F(ChartWindowTest, ASeparateChartIsMadeInTheBackgroundWithABusyBar) {
                                  QStringLiteral("Добавить к карте прибора (gmapsupp.img)")}));
     ASSERT_EQ(dialogs.calls_of(Kind::save_file).size(), 1u);
     EXPECT_EQ(dialogs.calls_of(Kind::save_file)[0].default_extension, QStringLiteral(".img"));
+    EXPECT_EQ(dialogs.suggested_names(), std::vector<QString>{QStringLiteral("ozero.img")});
     const std::vector<DialogCall> messages = dialogs.messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, Kind::information) << messages[0].text.toStdString();
