@@ -6,7 +6,7 @@ RELEASE_DIR := build/release
 TEST_DIR := build/test
 FUZZ_DIR := build/fuzz
 
-.PHONY: all deps run build test bench bench-map map-picture contours-picture fuzz screenshot format clean
+.PHONY: all deps run build test bench bench-map map-picture contours-picture chart-picture fuzz screenshot format clean
 
 all: build
 
@@ -42,6 +42,11 @@ map-picture: build
 # The README's picture of the lake bottom: a generated survey with its surface and labelled isobaths.
 contours-picture: build
 	$(RELEASE_DIR)/bench/contours-picture docs/contours.png
+
+# The README's picture of the lake chart for the unit: a generated lake's chart as QMapShack draws it.
+chart-picture: build
+	scripts/install-deps --chart-picture
+	scripts/chart-picture $(RELEASE_DIR) docs/chart.png
 
 fuzz:
 	scripts/install-deps --fuzz

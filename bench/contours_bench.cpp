@@ -6,6 +6,8 @@
 // drawn, the share of line length nobody measured near, line on land and short closed lines; and the share
 // of the generated 10 MB lake that the survey's own largest gap paints.
 
+#include "chart/depth_chart.h"
+#include "chart/temp_folder.h"
 #include "contours/bottom_map.h"
 #include "isobath_quality.h"
 #include "sonar_gpx_generation.h"
@@ -15,8 +17,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -338,18 +342,51 @@ void measure_auto_gap_lake() {
         "    generated 10 MB lake (%zu fixes), automatic gap %.0f m: %.1f %% of %zu spots within %.0f m of "
         "its middle painted (target >= 90 %%)\n",
         points.size(), surface.largest_gap_m, spots > 0 ? 100.0 * painted / spots : 0.0, spots, inside);
-}
+
+    // The chart for the unit, as the window makes it: the bottom and its isobaths, then mkgmap, the best of
+    // the runs (wall clock, the whole mkgmap process included).
+    void measure_chart(std::size_t count, const BottomSettings& settings, int runs) {
+        const std::optional<MkgmapCommand> mkgmap = find_mkgmap_on_path();
+        if (!mkgmap) {
+            std::printf("chart %zu points: mkgmap is not installed (scripts/install-deps)\n", count);
+            return;
+        }
+        const std::vector<PointRecord> points = sounded_lake(count);
+        const std::vector<SoundingFile> files = {{"lake.gpx", points}};
+        const TempFolder folder;
+        double best_ms = 1e300;
+        std::size_t lines = 0;
+        for (int run = 0; run < runs; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            const BottomMap map = make_bottom_map(files, settings);
+            ChartRequest request;
+            request.output = folder.path() / "lake.img";
+            request.name = "lake";
+            try {
+                make_depth_chart(map.isobaths, request, *mkgmap);
+            } catch (const ChartError& error) {
+                std::printf("chart %zu points: %s\n", points.size(), error.what());
+                return;
+            }
+            best_ms = std::min(best_ms, milliseconds_since(start));
+            lines = map.isobaths.lines.size();
+        }
+        std::printf("chart %zu points: %.0f ms\n", points.size(), best_ms);
+        std::printf("    %zu isobaths, IMG of %ju bytes (target: within 10000 ms)\n", lines,
+                    static_cast<std::uintmax_t>(std::filesystem::file_size(folder.path() / "lake.img")));
+    }
 
 } // namespace
 } // namespace orvenil::bench
 
 // Options, for profiling one size or weighing detail against time: --points N (repeatable), --runs R,
-// --cells-across C, --max-surface-points P.
+// --cells-across C, --max-surface-points P, --chart-points N (0: no chart).
 int main(int argc, char** argv) {
     orvenil::BottomSettings settings;
     settings.cells_across = orvenil::bench::window_cells_across;
     std::vector<std::size_t> counts;
     int runs = 3;
+    std::size_t chart_points = 100'000;
     for (int index = 1; index + 1 < argc; index += 2) {
         const std::string option = argv[index];
         const std::size_t value = std::stoul(argv[index + 1]);
@@ -359,6 +396,8 @@ int main(int argc, char** argv) {
             runs = static_cast<int>(value);
         } else if (option == "--cells-across") {
             settings.cells_across = value;
+        } else if (option == "--chart-points") {
+            chart_points = value;
         } else if (option == "--max-surface-points") {
             settings.max_surface_points = value;
         }
@@ -369,6 +408,9 @@ int main(int argc, char** argv) {
     std::printf("(best of %d runs; load average before: %s)\n", runs, orvenil::bench::load_average().c_str());
     for (std::size_t count : counts) {
         orvenil::bench::measure(count, settings, runs);
+    }
+    if (chart_points > 0) {
+        orvenil::bench::measure_chart(chart_points, settings, runs);
     }
     std::printf(
         "(load average after: %s; targets: 1000000 points within 3000 ms together, 100000 within 500 ms)\n",

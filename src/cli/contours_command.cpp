@@ -1,5 +1,8 @@
 // orvenil-convert contours: the map's isobaths from sonar logs, through the map window's own function.
+// orvenil-convert chart: the same isobaths as a Garmin map for the unit's memory card.
 
+#include "chart/chart_messages.h"
+#include "chart/depth_chart.h"
 #include "cli/command_exit.h"
 #include "cli/contours_module.h"
 #include "cli/output_guard.h"
@@ -10,6 +13,7 @@
 #include "sonar/core/sonar_table.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <exception>
 #include <filesystem>
@@ -101,9 +105,6 @@ std::optional<std::string> parse_contour_arguments(const std::vector<std::filesy
             return "--level names " + file + ", which is no input's file name";
         }
     }
-    if (!isobath_format_for(request.out)) {
-        return "OUT must end in .gpx, .kml or .geojson";
-    }
     return std::nullopt;
 }
 
@@ -120,6 +121,9 @@ int contours(const std::vector<std::filesystem::path>& args) {
     ContourRequest request;
     if (const auto problem = parse_contour_arguments(args, request)) {
         return usage(*problem);
+    }
+    if (!isobath_format_for(request.out)) {
+        return usage("OUT must end in .gpx, .kml or .geojson");
     }
     if (const auto problem = bottom_settings_problem(request.settings)) {
         return usage(*problem);
@@ -155,11 +159,108 @@ int contours(const std::vector<std::filesystem::path>& args) {
     return exit_success;
 }
 
+struct ChartOptions {
+    std::optional<std::filesystem::path> merge_with;
+    std::optional<std::string> name;
+};
+
+// Takes the chart's own options out of the arguments; the rest are the contours command's.
+std::optional<std::string> take_chart_options(std::vector<std::filesystem::path>& args,
+                                              ChartOptions& options) {
+    std::vector<std::filesystem::path> rest;
+    for (std::size_t index = 0; index < args.size(); ++index) {
+        const std::string arg = path_utf8(args[index]);
+        if (arg != "--merge" && arg != "--name") {
+            rest.push_back(args[index]);
+            continue;
+        }
+        if (index + 1 == args.size()) {
+            return arg + " needs a value";
+        }
+        if (arg == "--merge") {
+            options.merge_with = args[++index];
+        } else {
+            options.name = path_utf8(args[++index]);
+        }
+    }
+    args = std::move(rest);
+    return std::nullopt;
+}
+
+bool img_name(const std::filesystem::path& path) {
+    std::string extension = path_utf8(path.extension());
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".img";
+}
+
+// The isobaths of the inputs, as `contours` makes them, written as a chart by the map window's own function.
+int chart(std::vector<std::filesystem::path> args) {
+    ChartOptions options;
+    ContourRequest request;
+    if (const auto problem = take_chart_options(args, options)) {
+        return usage(*problem);
+    }
+    if (const auto problem = parse_contour_arguments(args, request)) {
+        return usage(*problem);
+    }
+    if (!img_name(request.out)) {
+        return usage("OUT must end in .img");
+    }
+    if (const auto problem = bottom_settings_problem(request.settings)) {
+        return usage(*problem);
+    }
+    std::vector<std::filesystem::path> read_files = request.inputs;
+    if (options.merge_with) {
+        read_files.push_back(*options.merge_with);
+    }
+    if (const auto problem = output_is_input_problem(request.out, read_files)) {
+        return usage(*problem);
+    }
+    if (const auto problem = existing_output_problem(request.out, request.overwrite)) {
+        return usage(*problem);
+    }
+    const std::optional<MkgmapCommand> mkgmap = find_mkgmap_on_path();
+    if (!mkgmap) {
+        return fail(mkgmap_missing_text());
+    }
+    std::vector<SonarFileTable> tables;
+    for (const std::filesystem::path& input : request.inputs) {
+        try {
+            tables.push_back(parse_sonar_gpx(input));
+        } catch (const std::exception& error) {
+            return fail(sonar_file_error_text(input, error.what()));
+        }
+    }
+    const BottomMap map = make_bottom_map(sounding_files(tables), request.settings);
+    if (map.surface.status != SurfaceStatus::built) {
+        return fail(map.surface.message);
+    }
+    if (!map.isobaths.message.empty()) {
+        return fail(map.isobaths.message);
+    }
+    ChartRequest chart_request;
+    chart_request.output = request.out;
+    chart_request.name = options.name.value_or(chart_name_for(request.inputs.front()));
+    chart_request.merge_with = options.merge_with;
+    try {
+        const ChartResult result = make_depth_chart(map.isobaths, chart_request, *mkgmap);
+        std::cout << bottom_map_status_text(map) << '\n'
+                  << chart_saved_text(path_utf8(request.out), result.maps.size()) << '\n';
+    } catch (const std::exception& error) {
+        return fail(error.what());
+    }
+    return exit_success;
+}
+
 } // namespace
 } // namespace orvenil
 
 extern "C" ORVENIL_EXPORT int orvenil_contours_command(const std::vector<std::filesystem::path>& args) {
     try {
+        if (!args.empty() && orvenil::path_utf8(args[0]) == "chart") {
+            return orvenil::chart(args);
+        }
         return orvenil::contours(args);
     } catch (const std::exception& error) { // nothing may cross back into the loader unhandled
         return orvenil::fail(error.what());

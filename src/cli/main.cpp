@@ -155,7 +155,7 @@ int route_gpx(const TableRequest& request) {
 
 int run(std::vector<std::filesystem::path> args) {
     ignore_file_size_signal();
-    if (!args.empty() && path_utf8(args[0]) == "contours") {
+    if (!args.empty() && (path_utf8(args[0]) == "contours" || path_utf8(args[0]) == "chart")) {
         return run_contours_module(args);
     }
     TableRequest request;

@@ -56,10 +56,14 @@ void remember_folder(const QStringList& chosen) {
 
 // Dialog objects rather than the static helpers, so that the default suffix is applied by the dialog itself.
 QStringList run_file_dialog(QWidget* parent, const QList<FileFilter>& filters, QFileDialog::FileMode mode,
-                            QFileDialog::AcceptMode accept, const QString& default_extension = {}) {
+                            QFileDialog::AcceptMode accept, const QString& default_extension = {},
+                            const QString& suggested_name = {}) {
     QFileDialog dialog(parent);
     if (const QString folder = remembered_folder(); !folder.isEmpty())
         dialog.setDirectory(folder);
+    if (!suggested_name.isEmpty()) {
+        dialog.selectFile(suggested_name);
+    }
     dialog.setNameFilters(name_filters(filters));
     dialog.setFileMode(mode);
     dialog.setAcceptMode(accept);
@@ -97,6 +101,12 @@ public:
                       const QString& default_extension) override {
         return run_file_dialog(parent, filters, QFileDialog::AnyFile, QFileDialog::AcceptSave,
                                default_extension)
+            .value(0);
+    }
+    QString save_file_named(QWidget* parent, const QList<FileFilter>& filters,
+                            const QString& default_extension, const QString& suggested_name) override {
+        return run_file_dialog(parent, filters, QFileDialog::AnyFile, QFileDialog::AcceptSave,
+                               default_extension, suggested_name)
             .value(0);
     }
 

@@ -30,6 +30,13 @@ public:
     virtual QString save_file(QWidget* parent, const QList<FileFilter>& filters,
                               const QString& default_extension) = 0;
 
+    // The same with a file name offered at first ("ozero.img"); a dialog that cannot offer one asks plainly.
+    virtual QString save_file_named(QWidget* parent, const QList<FileFilter>& filters,
+                                    const QString& default_extension, const QString& suggested_name) {
+        (void)suggested_name;
+        return save_file(parent, filters, default_extension);
+    }
+
     virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;

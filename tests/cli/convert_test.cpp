@@ -329,6 +329,47 @@ TEST_F(ConvertTest, ContoursTakesTheOffsetAndLevelCorrections) {
     EXPECT_EQ(deepest_names({"--offset", "0,5", "--level", "lake.gpx=0.5", "--max-gap", "80"}), "+++");
 }
 
+// The chart goes through the contours options and mkgmap; one run, since mkgmap takes seconds.
+TEST_F(ConvertTest, ChartWritesAGarminMapOfTheIsobaths) {
+    const fs::path lake = dir_ / "lake.gpx";
+    write_file_atomically(lake, bowl_lake_gpx());
+    const fs::path out = output_dir_ / "lake.img";
+
+    const RunResult result =
+        run({"chart", out.string(), lake.string(), "--interval", "2", "--name", "Озеро"});
+
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, "Изобаты: 5 линий через 2 м; отброшено 0 точек\nКарта для прибора записана в " +
+                              out.string() + " (карт в файле: 1)\n");
+    EXPECT_EQ(read_binary(out).substr(0x10, 6), "DSKIMG");
+}
+
+TEST_F(ConvertTest, ChartRefusesWrongUsageAndAMissingMkgmapWritingNothing) {
+    const fs::path lake = dir_ / "lake.gpx";
+    write_file_atomically(lake, bowl_lake_gpx());
+    const std::string out = (output_dir_ / "lake.img").string();
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"chart", (output_dir_ / "lake.gpx").string(), lake.string()},
+                                               {"chart", out, lake.string(), "--merge"},
+                                               {"chart", out, lake.string(), "--interval", "0"},
+                                               {"chart", out}}) {
+        SCOPED_TRACE(args.back());
+        const RunResult result = run(args);
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_EQ(result.err.rfind(usage_start, result.err.find('\n') + 1), result.err.find('\n') + 1)
+            << result.err;
+    }
+#ifndef _WIN32
+    // Only absolute folders of PATH are searched: a relative one holding mkgmap does not count.
+    const RunResult missing =
+        run({"PATH=" + output_dir_.string() + ":.", ORVENIL_CONVERT_EXE, "chart", out, lake.string()},
+            "/usr/bin/env");
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_NE(missing.err.find("Не найдена программа mkgmap"), std::string::npos) << missing.err;
+#endif
+    EXPECT_TRUE(output_dir_listing().count("lake.img") == 0);
+}
+
 // The contours command is loaded from beside the program; a program copied away without it must say so.
 TEST_F(ConvertTest, ContoursWithoutItsModuleFailsAndTheOtherCommandsStillWork) {
     const fs::path lake = dir_ / "lake.gpx";

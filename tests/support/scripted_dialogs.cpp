@@ -122,6 +122,12 @@ QString ScriptedDialogs::save_file(QWidget*, const QList<FileFilter>& filters,
     return next_answer(save_answers_, DialogCall::Kind::save_file, filters);
 }
 
+QString ScriptedDialogs::save_file_named(QWidget* parent, const QList<FileFilter>& filters,
+                                         const QString& default_extension, const QString& suggested_name) {
+    suggested_names_.push_back(suggested_name);
+    return save_file(parent, filters, default_extension);
+}
+
 void ScriptedDialogs::information(QWidget*, const QString& title, const QString& text) {
     record_message(DialogCall::Kind::information, title, text);
 }

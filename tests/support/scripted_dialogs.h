@@ -70,6 +70,10 @@ public:
     QStringList open_files(QWidget* parent, const QList<FileFilter>& filters) override;
     QString save_file(QWidget* parent, const QList<FileFilter>& filters,
                       const QString& default_extension) override;
+    // Recorded as a save_file call; the name offered is kept in suggested_names().
+    QString save_file_named(QWidget* parent, const QList<FileFilter>& filters,
+                            const QString& default_extension, const QString& suggested_name) override;
+    const std::vector<QString>& suggested_names() const { return suggested_names_; }
     void information(QWidget* parent, const QString& title, const QString& text) override;
     void warning(QWidget* parent, const QString& title, const QString& text) override;
     void error(QWidget* parent, const QString& title, const QString& text) override;
@@ -84,6 +88,7 @@ private:
     QQueue<std::function<void(QDialog&)>> exec_answers_;
     std::function<void(const DialogCall&)> message_hook_;
     std::vector<DialogCall> calls_;
+    std::vector<QString> suggested_names_;
 };
 
 } // namespace orvenil

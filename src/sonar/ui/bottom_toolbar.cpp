@@ -72,6 +72,10 @@ BottomToolBar::BottomToolBar(QWidget* parent) : QToolBar(QStringLiteral("Изо�
     save_->setObjectName(QStringLiteral("save_isobaths"));
     save_->setToolTip(QStringLiteral("Сохранить изобаты как GPX (треки для прибора), KML или GeoJSON"));
     controls_ << save_;
+    chart_ = addAction(style()->standardIcon(QStyle::SP_DriveFDIcon), QStringLiteral("Карта для прибора…"));
+    chart_->setObjectName(QStringLiteral("chart_for_unit"));
+    chart_->setToolTip(QStringLiteral("Записать изобаты картой Garmin (IMG) для карты памяти прибора"));
+    controls_ << chart_;
 
     connect(switch_, &ToggleSwitch::toggled, this, [this](bool on) {
         update_enabled();

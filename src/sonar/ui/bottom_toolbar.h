@@ -13,7 +13,8 @@ namespace orvenil {
 class ToggleSwitch;
 
 // The map window's second toolbar, for the lake bottom: the switch "Изобаты", the interval between isobaths
-// (automatic or a round 0.5 to 10 m), the largest gap the surface may bridge, and "Сохранить изобаты". The
+// (automatic or a round 0.5 to 10 m), the largest gap the surface may bridge, "Сохранить изобаты" and
+// "Карта для прибора…". The
 // controls beside the switch are usable only while it is on; the whole bar is disabled where no depth is
 // drawn.
 class BottomToolBar : public QToolBar {
@@ -25,6 +26,7 @@ public:
     QComboBox* interval_box() const { return interval_; }
     QSpinBox* gap_box() const { return gap_; }
     QAction* save_action() const { return save_; }
+    QAction* chart_action() const { return chart_; }
 
     bool isobaths_on() const;
     // The chosen interval in metres, or none for the automatic one.
@@ -50,6 +52,7 @@ private:
     QComboBox* interval_ = nullptr;
     QSpinBox* gap_ = nullptr;
     QAction* save_ = nullptr;
+    QAction* chart_ = nullptr;
     QList<QAction*> controls_;
 };
 

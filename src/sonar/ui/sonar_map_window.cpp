@@ -1,11 +1,13 @@
 #include "sonar/ui/sonar_map_window.h"
 
+#include "chart/depth_chart.h"
 #include "contours/contour_messages.h"
 #include "contours/isobath_export.h"
 #include "gpx/file_io.h"
 #include "gpx/number_text.h"
 #include "sonar/ui/bottom_map_job.h"
 #include "sonar/ui/bottom_toolbar.h"
+#include "sonar/ui/chart_export.h"
 #include "sonar/ui/colour_maps.h"
 #include "sonar/ui/depth_corrections_panel.h"
 #include "sonar/ui/isobath_lines.h"
@@ -404,6 +406,13 @@ void SonarMapWindow::build_bottom() {
     connect(bottom_toolbar_, &BottomToolBar::gap_changed, this, &SonarMapWindow::request_bottom);
     connect(corrections_, &DepthCorrectionsPanel::changed, this, &SonarMapWindow::request_bottom);
     connect(bottom_toolbar_->save_action(), &QAction::triggered, this, &SonarMapWindow::save_isobaths);
+
+    const std::string first_file = table_->files.empty() ? std::string() : table_->files.front().source_file;
+    chart_export_ = new ChartExport(
+        this, first_file.empty() ? "Orvenil"
+                                 : chart_name_for(path_from_qstring(QString::fromStdString(first_file))));
+    connect(bottom_toolbar_->chart_action(), &QAction::triggered, this,
+            [this] { chart_export_->start(isobath_lines_->lines(), isobath_interval_m_); });
 }
 
 BottomSettings SonarMapWindow::bottom_settings() const {
@@ -497,6 +506,7 @@ void SonarMapWindow::request_bottom() {
     const std::uint64_t number = ++bottom_request_;
     bottom_busy_ = true;
     bottom_toolbar_->save_action()->setEnabled(false);
+    bottom_toolbar_->chart_action()->setEnabled(false);
     set_bottom_status(lines_only ? QStringLiteral("Проводятся изобаты…")
                                  : QStringLiteral("Строится поверхность дна…"),
                       false);
@@ -526,6 +536,7 @@ void SonarMapWindow::show_bottom(std::uint64_t request, const BottomSettings& se
     }
     bottom_busy_ = false;
     bottom_toolbar_->save_action()->setEnabled(true);
+    bottom_toolbar_->chart_action()->setEnabled(true);
     if (!result.failure.empty()) {
         bottom_surface_.reset();
         isobath_lines_->set_lines(nullptr);
@@ -540,6 +551,7 @@ void SonarMapWindow::show_bottom(std::uint64_t request, const BottomSettings& se
         bool problem = false;
         set_bottom_status(status_of(*bottom_surface_, result.isobaths, problem), problem);
         bottom_toolbar_->show_used_gap(bottom_surface_->largest_gap_m);
+        isobath_interval_m_ = result.isobaths.interval_m;
         isobath_lines_->set_lines(
             std::make_shared<const std::vector<Isobath>>(std::move(result.isobaths.lines)),
             std::shared_ptr<const DepthGrid>(bottom_surface_, &bottom_surface_->grid));

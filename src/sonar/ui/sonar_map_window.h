@@ -23,6 +23,7 @@ class QAction;
 namespace orvenil {
 
 class BottomToolBar;
+class ChartExport;
 struct BottomResult;
 class DepthCorrectionsPanel;
 class IsobathLines;
@@ -71,6 +72,8 @@ public:
     IsobathLines* isobath_lines() const { return isobath_lines_; }
     // The lake bottom's line in the status bar: what was built and left out, or why nothing was.
     QLabel* bottom_status() const { return bottom_status_; }
+    // "Карта для прибора…": the isobaths shown as a map for the unit.
+    ChartExport* chart_export() const { return chart_export_; }
     // Whether a computation of the bottom is under way.
     bool bottom_busy() const { return bottom_busy_; }
     // The bottom shown (or the reason it is not); none before the first result or while the switch is off.
@@ -141,6 +144,8 @@ private:
     std::size_t cells_across_ = 0;
     std::shared_ptr<const BottomSurface> bottom_surface_;
     BottomSettings surface_settings_; // what bottom_surface_ was built with
+    ChartExport* chart_export_ = nullptr;
+    double isobath_interval_m_ = 0.0; // of the isobaths shown
 };
 
 } // namespace orvenil
