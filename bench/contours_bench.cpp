@@ -342,39 +342,40 @@ void measure_auto_gap_lake() {
         "    generated 10 MB lake (%zu fixes), automatic gap %.0f m: %.1f %% of %zu spots within %.0f m of "
         "its middle painted (target >= 90 %%)\n",
         points.size(), surface.largest_gap_m, spots > 0 ? 100.0 * painted / spots : 0.0, spots, inside);
+}
 
-    // The chart for the unit, as the window makes it: the bottom and its isobaths, then mkgmap, the best of
-    // the runs (wall clock, the whole mkgmap process included).
-    void measure_chart(std::size_t count, const BottomSettings& settings, int runs) {
-        const std::optional<MkgmapCommand> mkgmap = find_mkgmap_on_path();
-        if (!mkgmap) {
-            std::printf("chart %zu points: mkgmap is not installed (scripts/install-deps)\n", count);
+// The chart for the unit, as the window makes it: the bottom and its isobaths, then mkgmap, the best of
+// the runs (wall clock, the whole mkgmap process included).
+void measure_chart(std::size_t count, const BottomSettings& settings, int runs) {
+    const std::optional<MkgmapCommand> mkgmap = find_mkgmap_on_path();
+    if (!mkgmap) {
+        std::printf("chart %zu points: mkgmap is not installed (scripts/install-deps)\n", count);
+        return;
+    }
+    const std::vector<PointRecord> points = sounded_lake(count);
+    const std::vector<SoundingFile> files = {{"lake.gpx", points}};
+    const TempFolder folder;
+    double best_ms = 1e300;
+    std::size_t lines = 0;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        const BottomMap map = make_bottom_map(files, settings);
+        ChartRequest request;
+        request.output = folder.path() / "lake.img";
+        request.name = "lake";
+        try {
+            make_depth_chart(map.isobaths, request, *mkgmap);
+        } catch (const ChartError& error) {
+            std::printf("chart %zu points: %s\n", points.size(), error.what());
             return;
         }
-        const std::vector<PointRecord> points = sounded_lake(count);
-        const std::vector<SoundingFile> files = {{"lake.gpx", points}};
-        const TempFolder folder;
-        double best_ms = 1e300;
-        std::size_t lines = 0;
-        for (int run = 0; run < runs; ++run) {
-            const auto start = std::chrono::steady_clock::now();
-            const BottomMap map = make_bottom_map(files, settings);
-            ChartRequest request;
-            request.output = folder.path() / "lake.img";
-            request.name = "lake";
-            try {
-                make_depth_chart(map.isobaths, request, *mkgmap);
-            } catch (const ChartError& error) {
-                std::printf("chart %zu points: %s\n", points.size(), error.what());
-                return;
-            }
-            best_ms = std::min(best_ms, milliseconds_since(start));
-            lines = map.isobaths.lines.size();
-        }
-        std::printf("chart %zu points: %.0f ms\n", points.size(), best_ms);
-        std::printf("    %zu isobaths, IMG of %ju bytes (target: within 10000 ms)\n", lines,
-                    static_cast<std::uintmax_t>(std::filesystem::file_size(folder.path() / "lake.img")));
+        best_ms = std::min(best_ms, milliseconds_since(start));
+        lines = map.isobaths.lines.size();
     }
+    std::printf("chart %zu points: %.0f ms\n", points.size(), best_ms);
+    std::printf("    %zu isobaths, IMG of %ju bytes (target: within 10000 ms)\n", lines,
+                static_cast<std::uintmax_t>(std::filesystem::file_size(folder.path() / "lake.img")));
+}
 
 } // namespace
 } // namespace orvenil::bench

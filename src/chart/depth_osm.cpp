@@ -1,6 +1,7 @@
 #include "chart/depth_osm.h"
 
 #include "gpx/file_io.h"
+#include "gpx/longitude_unwrap.h"
 #include "gpx/number_text.h"
 
 #include <cmath>
@@ -67,7 +68,7 @@ std::string depth_osm(const std::vector<Isobath>& lines, double interval_m) {
         for (std::size_t index = 0; index < own_points; ++index) {
             const GeoPoint& point = line.points[index];
             osm += "<node id=\"" + std::to_string(next_node) + "\" lat=\"" + fixed6_text(point.lat) +
-                   "\" lon=\"" + fixed6_text(point.lon) + "\"/>\n";
+                   "\" lon=\"" + fixed6_text(wrapped_longitude(point.lon)) + "\"/>\n";
             ways += "<nd ref=\"" + std::to_string(next_node++) + "\"/>";
         }
         if (closed) {

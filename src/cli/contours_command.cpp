@@ -116,6 +116,43 @@ std::vector<SoundingFile> sounding_files(const std::vector<SonarFileTable>& tabl
     return files;
 }
 
+// The settings' faults, an OUT that is one of the files read, or an existing OUT without --overwrite: the
+// usage status after saying which, before any input is read.
+std::optional<int> usage_problem(const ContourRequest& request,
+                                 const std::vector<std::filesystem::path>& read_files) {
+    if (const auto problem = bottom_settings_problem(request.settings)) {
+        return usage(*problem);
+    }
+    if (const auto problem = output_is_input_problem(request.out, read_files)) {
+        return usage(*problem);
+    }
+    if (const auto problem = existing_output_problem(request.out, request.overwrite)) {
+        return usage(*problem);
+    }
+    return std::nullopt;
+}
+
+// The inputs read as the sonar tab reads them and their bottom made by the map's own function; the failure
+// status after saying why when there is no bottom with isobaths.
+std::optional<int> read_bottom_map(const ContourRequest& request, BottomMap& map) {
+    std::vector<SonarFileTable> tables;
+    for (const std::filesystem::path& input : request.inputs) {
+        try {
+            tables.push_back(parse_sonar_gpx(input));
+        } catch (const std::exception& error) {
+            return fail(sonar_file_error_text(input, error.what()));
+        }
+    }
+    map = make_bottom_map(sounding_files(tables), request.settings);
+    if (map.surface.status != SurfaceStatus::built) {
+        return fail(map.surface.message);
+    }
+    if (!map.isobaths.message.empty()) {
+        return fail(map.isobaths.message);
+    }
+    return std::nullopt;
+}
+
 // The isobaths of the inputs, read as the sonar tab reads them, made by the map's own function.
 int contours(const std::vector<std::filesystem::path>& args) {
     ContourRequest request;
@@ -125,30 +162,12 @@ int contours(const std::vector<std::filesystem::path>& args) {
     if (!isobath_format_for(request.out)) {
         return usage("OUT must end in .gpx, .kml or .geojson");
     }
-    if (const auto problem = bottom_settings_problem(request.settings)) {
-        return usage(*problem);
+    if (const auto status = usage_problem(request, request.inputs)) {
+        return *status;
     }
-    if (const auto problem = output_is_input_problem(request.out, request.inputs)) {
-        return usage(*problem);
-    }
-    if (const auto problem = existing_output_problem(request.out, request.overwrite)) {
-        return usage(*problem);
-    }
-    std::vector<SonarFileTable> tables;
-    for (const std::filesystem::path& input : request.inputs) {
-        try {
-            tables.push_back(parse_sonar_gpx(input));
-        } catch (const std::exception& error) {
-            return fail(sonar_file_error_text(input, error.what()));
-        }
-    }
-    const std::vector<SoundingFile> files = sounding_files(tables);
-    const BottomMap map = make_bottom_map(files, request.settings);
-    if (map.surface.status != SurfaceStatus::built) {
-        return fail(map.surface.message);
-    }
-    if (!map.isobaths.message.empty()) {
-        return fail(map.isobaths.message);
+    BottomMap map;
+    if (const auto status = read_bottom_map(request, map)) {
+        return *status;
     }
     try {
         write_isobaths(map.isobaths.lines, request.out);
@@ -207,37 +226,20 @@ int chart(std::vector<std::filesystem::path> args) {
     if (!img_name(request.out)) {
         return usage("OUT must end in .img");
     }
-    if (const auto problem = bottom_settings_problem(request.settings)) {
-        return usage(*problem);
-    }
     std::vector<std::filesystem::path> read_files = request.inputs;
     if (options.merge_with) {
         read_files.push_back(*options.merge_with);
     }
-    if (const auto problem = output_is_input_problem(request.out, read_files)) {
-        return usage(*problem);
-    }
-    if (const auto problem = existing_output_problem(request.out, request.overwrite)) {
-        return usage(*problem);
+    if (const auto status = usage_problem(request, read_files)) {
+        return *status;
     }
     const std::optional<MkgmapCommand> mkgmap = find_mkgmap_on_path();
     if (!mkgmap) {
         return fail(mkgmap_missing_text());
     }
-    std::vector<SonarFileTable> tables;
-    for (const std::filesystem::path& input : request.inputs) {
-        try {
-            tables.push_back(parse_sonar_gpx(input));
-        } catch (const std::exception& error) {
-            return fail(sonar_file_error_text(input, error.what()));
-        }
-    }
-    const BottomMap map = make_bottom_map(sounding_files(tables), request.settings);
-    if (map.surface.status != SurfaceStatus::built) {
-        return fail(map.surface.message);
-    }
-    if (!map.isobaths.message.empty()) {
-        return fail(map.isobaths.message);
+    BottomMap map;
+    if (const auto status = read_bottom_map(request, map)) {
+        return *status;
     }
     ChartRequest chart_request;
     chart_request.output = request.out;

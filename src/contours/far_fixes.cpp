@@ -1,5 +1,7 @@
 #include "contours/far_fixes.h"
 
+#include "gpx/longitude_unwrap.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -156,34 +158,7 @@ std::size_t leave_out_far_points(SoundingCloud& cloud) {
 }
 
 void unwrap_longitudes(SoundingCloud& cloud) {
-    if (cloud.size() < 2) {
-        return;
-    }
-    const auto [west, east] = std::minmax_element(cloud.x.begin(), cloud.x.end());
-    // Within half the circle the widest empty stretch is the one around the back of the Earth.
-    if (*east - *west <= 180.0) {
-        return;
-    }
-    std::vector<double> longitudes = cloud.x;
-    std::sort(longitudes.begin(), longitudes.end());
-    double widest = longitudes.front() + 360.0 - longitudes.back();
-    std::size_t before_widest = longitudes.size();
-    for (std::size_t index = 0; index + 1 < longitudes.size(); ++index) {
-        const double gap = longitudes[index + 1] - longitudes[index];
-        if (gap > widest) {
-            widest = gap;
-            before_widest = index;
-        }
-    }
-    if (before_widest == longitudes.size()) {
-        return;
-    }
-    const double cut = longitudes[before_widest];
-    const double middle = (longitudes[before_widest + 1] + cut + 360.0) / 2.0;
-    const double back = middle > 180.0 ? 360.0 : 0.0;
-    for (double& lon : cloud.x) {
-        lon += (lon <= cut ? 360.0 : 0.0) - back;
-    }
+    unwrap_longitudes(std::span<double>(cloud.x));
 }
 
 } // namespace orvenil

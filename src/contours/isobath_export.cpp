@@ -4,6 +4,7 @@
 #include "contours/gdal_handles.h"
 #include "contours/gdal_support.h"
 #include "gpx/file_io.h"
+#include "gpx/longitude_unwrap.h"
 #include "gpx/xml_text.h"
 
 #include <cpl_vsi.h>
@@ -86,7 +87,7 @@ OGRLineString line_string_of(const Isobath& line) {
     OGRLineString string;
     string.setNumPoints(static_cast<int>(line.points.size()));
     for (std::size_t index = 0; index < line.points.size(); ++index) {
-        string.setPoint(static_cast<int>(index), std::remainder(line.points[index].lon, 360.0),
+        string.setPoint(static_cast<int>(index), wrapped_longitude(line.points[index].lon),
                         line.points[index].lat);
     }
     return string;

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -70,13 +71,37 @@ std::set<fs::path> chart_folders() {
     return folders;
 }
 
+#ifdef _WIN32
+const char* const temporary_folder_variable = "TMP";
+#else
+const char* const temporary_folder_variable = "TMPDIR";
+#endif
+
+// Where the system's temporary files go for this process from now on; empty: the system's default.
+void set_temporary_folder(const std::string& folder) {
+#ifdef _WIN32
+    _putenv_s(temporary_folder_variable, folder.c_str());
+#else
+    if (folder.empty()) {
+        unsetenv(temporary_folder_variable);
+    } else {
+        setenv(temporary_folder_variable, folder.c_str(), 1);
+    }
+#endif
+}
+
 // One bowl lake, its chart and a base map, made once for the whole suite: each mkgmap run takes seconds.
 class DepthChartTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         std::random_device random;
+        const char* system_folder = std::getenv(temporary_folder_variable);
+        system_temporary_folder_ = system_folder ? system_folder : "";
         dir_ = new fs::path(fs::temp_directory_path() / ("orvenil_chart_" + std::to_string(random())));
-        fs::create_directories(*dir_);
+        // A temporary folder of the suite's own, so that charts other test programs make at the same time
+        // never count as left behind here.
+        fs::create_directories(*dir_ / "tmp");
+        set_temporary_folder((*dir_ / "tmp").string());
         mkgmap_ = new std::optional<MkgmapCommand>(find_mkgmap_on_path());
         if (!*mkgmap_) {
             return;
@@ -106,6 +131,7 @@ protected:
     }
 
     static void TearDownTestSuite() {
+        set_temporary_folder(system_temporary_folder_);
         std::error_code ignored;
         fs::remove_all(*dir_, ignored);
         delete dir_;
@@ -142,6 +168,7 @@ protected:
     }
 
     static fs::path* dir_;
+    inline static std::string system_temporary_folder_;
     static std::optional<MkgmapCommand>* mkgmap_;
     static BottomMap* map_;
     static ChartResult* chart_;

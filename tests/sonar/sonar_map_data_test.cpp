@@ -54,6 +54,32 @@ TEST(SonarMapData, ATableWithoutValuesOfTheColumnGivesNothingToDraw) {
     EXPECT_TRUE(sonar_map_data(SonarTable{}, SonarMapValue::depth).empty());
 }
 
+// A lake on both sides of the antimeridian is one lake on the map, not two halves at the ends of the world;
+// longitudes elsewhere stay as the file gives them, however far apart.
+TEST(SonarMapData, DrawsASurveyAcrossTheAntimeridianInOnePiece) {
+    struct Case {
+        std::vector<double> longitudes;
+        std::vector<double> drawn;
+    };
+    const std::vector<Case> cases = {
+        {{179.998, -179.999, 179.999, -179.998}, {179.998, 180.001, 179.999, 180.002}},
+        {{-179.999, -179.998, 179.999}, {-179.999, -179.998, -180.001}},
+        {{37.0, 37.1, -120.0}, {37.0, 37.1, -120.0}},
+    };
+    for (const Case& test : cases) {
+        std::vector<PointRecord> points;
+        for (double lon : test.longitudes) {
+            points.push_back(point(-17.0, lon, 3.0, std::nullopt));
+        }
+        const SonarMapData data =
+            sonar_map_data(SonarTable{{SonarFileTable{"a.gpx", points}}}, SonarMapValue::depth);
+        ASSERT_EQ(data.longitude.size(), test.drawn.size());
+        for (std::size_t index = 0; index < test.drawn.size(); ++index) {
+            EXPECT_NEAR(data.longitude[index], test.drawn[index], 1e-9) << test.longitudes[index];
+        }
+    }
+}
+
 TEST(ColourScale, RunsFromTheSmallestToTheLargestAndWidensASingleValueByATenth) {
     const struct {
         const char* what;

@@ -1,5 +1,7 @@
 #include "sonar/core/sonar_map_data.h"
 
+#include "gpx/longitude_unwrap.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -68,6 +70,8 @@ SonarMapData sonar_map_data(const SonarTable& table, SonarMapValue kind) {
             data.source.push_back(source);
         }
     }
+    // A lake on both sides of the antimeridian is drawn as one, as its bottom is.
+    unwrap_longitudes(data.longitude);
     data.scale = colour_scale_range(data.value);
     return data;
 }

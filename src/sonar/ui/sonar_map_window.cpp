@@ -4,6 +4,7 @@
 #include "contours/contour_messages.h"
 #include "contours/isobath_export.h"
 #include "gpx/file_io.h"
+#include "gpx/longitude_unwrap.h"
 #include "gpx/number_text.h"
 #include "sonar/ui/bottom_map_job.h"
 #include "sonar/ui/bottom_toolbar.h"
@@ -33,6 +34,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -162,6 +164,14 @@ QString status_of(const BottomSurface& surface, const IsobathSet& isobaths, bool
     return QString::fromStdString(bottom_map_status_text(surface, isobaths));
 }
 
+// The arrow a toolbar shows when the window is too narrow for all of it is a control too, and needs a name a
+// screen reader can say.
+void name_overflow_button(const QToolBar& toolbar) {
+    if (auto* more = toolbar.findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+        more->setAccessibleName(QStringLiteral("Остальные кнопки панели"));
+    }
+}
+
 } // namespace
 
 QString map_value_genitive(SonarMapValue kind) {
@@ -244,6 +254,7 @@ void SonarMapWindow::build_toolbar() {
     toolbar_->setObjectName(QStringLiteral("map_toolbar"));
     toolbar_->setMovable(false);
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    name_overflow_button(*toolbar_);
 
     full_view_action_ = toolbar_->addAction(style()->standardIcon(QStyle::SP_BrowserReload),
                                             QStringLiteral("Весь вид"), this, [this] { reset_view(); });
@@ -348,9 +359,10 @@ QString SonarMapWindow::point_text_at(const QPointF& position) {
     }
     const std::size_t i = *found;
     return QStringLiteral("Долгота: %1°, широта: %2°, %3: %4 %5 (%6)")
-        .arg(QString::number(data_->longitude[i], 'f', 6), QString::number(data_->latitude[i], 'f', 6),
-             value_name(data_->value_kind), QString::fromStdString(float_text(data_->value[i])),
-             value_unit(data_->value_kind), QString::fromStdString(data_->source_files[data_->source[i]]));
+        .arg(QString::number(wrapped_longitude(data_->longitude[i]), 'f', 6),
+             QString::number(data_->latitude[i], 'f', 6), value_name(data_->value_kind),
+             QString::fromStdString(float_text(data_->value[i])), value_unit(data_->value_kind),
+             QString::fromStdString(data_->source_files[data_->source[i]]));
 }
 
 bool SonarMapWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -371,6 +383,7 @@ void SonarMapWindow::build_bottom() {
     addToolBarBreak();
     bottom_toolbar_ = new BottomToolBar(this);
     addToolBar(bottom_toolbar_);
+    name_overflow_button(*bottom_toolbar_);
     bottom_toolbar_->set_available(data_->value_kind == SonarMapValue::depth);
 
     corrections_ = new DepthCorrectionsPanel(files_with_depths(*table_), this);
