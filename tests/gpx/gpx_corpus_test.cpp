@@ -23,6 +23,17 @@ using testing::point_texts;
 
 const std::filesystem::path corpus_dir = ORVENIL_CORPUS_DIR;
 
+// The corpus lives outside the repository (ORVENIL_SHARED_DIR); without it every test here skips.
+class Corpus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::is_directory(corpus_dir)) {
+            GTEST_SKIP() << "no real-file corpus at " << corpus_dir.string()
+                         << " (give its parent folder to CMake as ORVENIL_SHARED_DIR)";
+        }
+    }
+};
+
 std::vector<PointRecord> read(const char* file) {
     return UniversalGPXParser::parse_gpx_file(corpus_dir / file);
 }
@@ -62,7 +73,7 @@ const CorpusFile corpus[] = {
     {"oziexplorer_gpx10_declared_iso8859-1.gpx", 0, 8, 0, 0, 0},
 };
 
-TEST(Corpus, ReadsEveryRealFileWithItsPoints) {
+TEST_F(Corpus, ReadsEveryRealFileWithItsPoints) {
     std::set<std::string> listed;
     for (const auto& f : corpus) {
         listed.insert(f.file);
@@ -86,7 +97,7 @@ TEST(Corpus, ReadsEveryRealFileWithItsPoints) {
     }
 }
 
-TEST(Corpus, ReadsSonarDepthAndWaterTemperature) {
+TEST_F(Corpus, ReadsSonarDepthAndWaterTemperature) {
     const auto chartplotter = point_texts(read("garmin_gpsmap722xs_sonar_excerpt.gpx"));
     ASSERT_EQ(chartplotter.size(), 74u);
     EXPECT_EQ(chartplotter[0], "trkpt|21.9477193337|120.7459062897|3.24|21.98|trkpt");
@@ -120,7 +131,7 @@ std::string values_text(const PointRecord& p) {
 
 // One stray '<' near the end of a real sonar export sends the whole file to the pattern reader, which must
 // still give every depth and temperature that the strict parse gives.
-TEST(Corpus, KeepsSonarValuesWhenAStrayLessThanSignBreaksTheFile) {
+TEST_F(Corpus, KeepsSonarValuesWhenAStrayLessThanSignBreaksTheFile) {
     std::size_t files = 0;
     for (const auto& f : corpus) {
         if (f.with_depth + f.with_temperature == 0) {
@@ -156,7 +167,7 @@ TEST(Corpus, KeepsSonarValuesWhenAStrayLessThanSignBreaksTheFile) {
     EXPECT_EQ(files, 3u);
 }
 
-TEST(Corpus, ReadsEncodingsAndLineEnds) {
+TEST_F(Corpus, ReadsEncodingsAndLineEnds) {
     EXPECT_EQ(point_texts(read("nakarte_fixture_cp1251_reencoded.gpx")),
               (std::vector<std::string>{"trkpt|41.7|44.8|-|-|trkpt", "trkpt|41.71|44.81|-|-|trkpt",
                                         "Перевал|41.69|44.8|-|-|wpt"}));
@@ -173,7 +184,7 @@ TEST(Corpus, ReadsEncodingsAndLineEnds) {
     EXPECT_EQ(crlf[0].type, PointKind::trkpt);
 }
 
-TEST(Corpus, ReadsBrokenFilesWithThePatternReader) {
+TEST_F(Corpus, ReadsBrokenFilesWithThePatternReader) {
     EXPECT_EQ(point_texts(read("aat_truncated_mid_element.gpx")),
               std::vector<std::string>{"trkpt|47.791209|7.901156|-|-|trkpt"});
     // The pattern reader gives kinds mixed, in document order.
