@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,17 +27,36 @@
 namespace orvenil {
 namespace {
 
-// Runs `answer` on the modal dialog of the given type as soon as it is up; fails the test if none appears.
+// Runs `answer` on the modal dialog of the given type as soon as it is up. The test fails rather than hangs:
+// a dialog that is not up within 2 s fails it and is closed unanswered when it comes later (for a minute),
+// and an answer that leaves the dialog open fails it and the dialog is closed.
 template <typename Modal> void when_shown(std::function<void(Modal&)> answer) {
+    constexpr int answer_within = 200; // polls, 10 ms apart
+    constexpr int close_within = 6000;
     auto* poll = new QTimer(qApp);
     auto tries = std::make_shared<int>(0);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, answer] {
-        if (auto* modal = qobject_cast<Modal*>(QApplication::activeModalWidget())) {
+        ++*tries;
+        auto* modal = qobject_cast<Modal*>(QApplication::activeModalWidget());
+        if (modal) {
+            poll->stop();
             poll->deleteLater();
+            if (*tries > answer_within) {
+                ADD_FAILURE() << "the dialog came late; closing it unanswered";
+                modal->reject();
+                return;
+            }
+            QPointer<Modal> shown = modal;
             answer(*modal);
-        } else if (++*tries > 200) {
+            if (shown && shown->isVisible()) {
+                ADD_FAILURE() << "the answer left the dialog open; closing it";
+                shown->reject();
+            }
+        } else if (*tries == answer_within) {
+            ADD_FAILURE() << "no dialog appeared within 2 s";
+        } else if (*tries >= close_within) {
+            poll->stop();
             poll->deleteLater();
-            ADD_FAILURE() << "no dialog appeared";
         }
     });
     poll->start(10);
