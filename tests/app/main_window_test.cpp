@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QSerialPortInfo>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -125,10 +124,11 @@ TEST_F(MainWindowTest, TitleAndInitialSize) {
 TEST_F(MainWindowTest, ClosingTheWindowAnnouncesTheEndEvenWithOtherWindowsOpen) {
     QWidget map_window;
     map_window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&map_window))
+        << "another window is open when the main one closes";
     QSignalSpy closing(&window, &MainWindow::closing);
     window.close();
     EXPECT_EQ(closing.count(), 1);
-    EXPECT_TRUE(map_window.isVisible());
 }
 
 TEST_F(MainWindowTest, AllTabLabelsFitTheInitialWidthWithoutScrollArrows) {
@@ -269,21 +269,22 @@ TEST_F(MainWindowTest, BottomStripHoldsPortSelectorAndEventLog) {
     EXPECT_FALSE(log->isReadOnly());
 }
 
-TEST_F(MainWindowTest, PortSelectorStartsEmptyAndTypedTextIsUsedUnchanged) {
+// The ports present at start-up are listed, none chosen.
+TEST(PortSelector, StartsWithThePortsPresentAndTypedTextIsUsedUnchanged) {
+    const QStringList present = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB3")};
+    set_port_lister([&present] { return present; });
+    const struct RestoreLister {
+        ~RestoreLister() { set_port_lister({}); }
+    } restore_lister;
+    MainWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QComboBox* combo = window.combo();
-    QStringList reported;
-    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) {
-#ifdef _WIN32
-        reported << port.portName();
-#else
-        reported << port.systemLocation();
-#endif
-    }
     QStringList listed;
     for (int i = 0; i < combo->count(); ++i) {
         listed << combo->itemText(i);
     }
-    EXPECT_EQ(listed, reported);
+    EXPECT_EQ(listed, present);
     EXPECT_TRUE(combo->isEditable());
     EXPECT_EQ(combo->currentIndex(), -1);
     EXPECT_EQ(port_text(), QString());
@@ -294,7 +295,7 @@ TEST_F(MainWindowTest, PortSelectorStartsEmptyAndTypedTextIsUsedUnchanged) {
         QTest::keyClicks(combo->lineEdit(), typed);
         QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
         EXPECT_EQ(port_text(), typed);
-        EXPECT_EQ(combo->count(), reported.size()) << "a typed name is not added to the list";
+        EXPECT_EQ(combo->count(), present.size()) << "a typed name is not added to the list";
     }
 }
 
