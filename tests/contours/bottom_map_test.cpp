@@ -93,8 +93,8 @@ TEST(BottomMapTest, BowlLakeGivesClosedRingsAtTheTrueRadius) {
     expect_true_rings(lake, map);
     EXPECT_EQ(map.surface.counts.used, points.size());
     EXPECT_EQ(map.surface.counts.dropped, 0u);
-    EXPECT_EQ(bottom_map_status_text(map), "Изобаты: " + std::to_string(map.isobaths.lines.size()) +
-                                               " линий через 1 м; отброшено 0 точек");
+    // The bowl runs from 0.5 m at the shore to 10.5 m in the middle: one ring at each whole metre.
+    EXPECT_EQ(bottom_map_status_text(map), "Изобаты: 10 линий через 1 м; отброшено 0 точек");
 }
 
 TEST(BottomMapTest, GridCellsInDegreesHoldTheDepthOfTheirPlace) {
@@ -324,8 +324,8 @@ TEST(BottomMapTest, BadPointsStillGiveTheTrueBottom) {
     EXPECT_EQ(map.surface.counts.far, 1u);
     EXPECT_EQ(map.surface.counts.dropped, 3u);
     EXPECT_LE(map.surface.grid.columns, 602u);
-    EXPECT_EQ(bottom_map_status_text(map), "Изобаты: " + std::to_string(map.isobaths.lines.size()) +
-                                               " линий через 1 м; отброшено 3 точки; далеко от остальных: 1");
+    EXPECT_EQ(bottom_map_status_text(map),
+              "Изобаты: 10 линий через 1 м; отброшено 3 точки; далеко от остальных: 1");
 }
 
 TEST(BottomMapTest, ALoneCurvedTrackIsNeverBridged) {
