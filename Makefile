@@ -14,7 +14,8 @@ deps:
 	scripts/install-deps
 
 $(RELEASE_DIR)/CMakeCache.txt: | deps
-	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DORVENIL_BUILD_TESTS=OFF -DORVENIL_BUILD_BENCH=ON
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DORVENIL_BUILD_TESTS=OFF -DORVENIL_BUILD_BENCH=ON \
+		-DORVENIL_BUILD_TOOLS=ON
 
 build: deps $(RELEASE_DIR)/CMakeCache.txt
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
@@ -37,11 +38,11 @@ bench-map: build
 # The README's picture of a map: a generated lake file drawn by depth.
 map-picture: build
 	$(RELEASE_DIR)/bench/sonar-gpx-generator --size-mb 10 --out $(RELEASE_DIR)/lake.gpx
-	$(RELEASE_DIR)/bench/sonar-map-picture --depth docs/map.png $(RELEASE_DIR)/lake.gpx
+	$(RELEASE_DIR)/tools/sonar-map-picture --depth docs/map.png $(RELEASE_DIR)/lake.gpx
 
 # The README's picture of the lake bottom: a generated survey with its surface and labelled isobaths.
 contours-picture: build
-	$(RELEASE_DIR)/bench/contours-picture docs/contours.png
+	$(RELEASE_DIR)/tools/contours-picture docs/contours.png
 
 # The README's picture of the lake chart for the unit: a generated lake's chart as QMapShack draws it.
 chart-picture: build
@@ -64,7 +65,7 @@ screenshot: build
 	scripts/screenshot --screen 1920x1080 $(RELEASE_DIR)/src/app/orvenil docs/screenshot-1920x1080.png 1920x1080+0+0
 
 format:
-	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find src tests bench tools fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf build

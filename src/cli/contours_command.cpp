@@ -108,14 +108,6 @@ std::optional<std::string> parse_contour_arguments(const std::vector<std::filesy
     return std::nullopt;
 }
 
-std::vector<SoundingFile> sounding_files(const std::vector<SonarFileTable>& tables) {
-    std::vector<SoundingFile> files;
-    for (const SonarFileTable& table : tables) {
-        files.push_back({table.source_file, table.points});
-    }
-    return files;
-}
-
 // The settings' faults, an OUT that is one of the files read, or an existing OUT without --overwrite: the
 // usage status after saying which, before any input is read.
 std::optional<int> usage_problem(const ContourRequest& request,

@@ -1,6 +1,6 @@
 #pragma once
 
-// Owning handles for the GDAL objects this library creates.
+// Owning handles for the GDAL objects this library creates, and the one way it creates a dataset.
 
 #include <gdal_priv.h>
 

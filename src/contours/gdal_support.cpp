@@ -1,7 +1,5 @@
 #include "contours/gdal_support.h"
 
-#include "contours/gdal_handles.h"
-
 #include <cpl_error.h>
 #include <gdal.h>
 
@@ -30,20 +28,6 @@ void QuietErrors::throw_last(const std::string& what_failed) {
 
 int CPL_STDCALL progress_until_cancelled(double, const char*, void* cancel_flag) {
     return is_cancelled(static_cast<const std::atomic<bool>*>(cancel_flag)) ? FALSE : TRUE;
-}
-
-DatasetHandle create_dataset(const char* driver_name, const char* path, int columns, int rows, int bands,
-                             GDALDataType type, char** options) {
-    ensure_registered();
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(driver_name);
-    if (driver == nullptr) {
-        throw GdalFailure(std::string("GDAL: нет драйвера ") + driver_name);
-    }
-    DatasetHandle dataset(driver->Create(path, columns, rows, bands, type, options));
-    if (!dataset) {
-        QuietErrors::throw_last(std::string("GDAL: драйвер ") + driver_name + " не создал набор данных");
-    }
-    return dataset;
 }
 
 } // namespace orvenil::gdal_support

@@ -3,6 +3,7 @@
 #include "contours/contour_messages.h"
 #include "contours/gdal_handles.h"
 #include "contours/gdal_support.h"
+#include "contours/wgs84_reference.h"
 #include "gpx/file_io.h"
 #include "gpx/longitude_unwrap.h"
 #include "gpx/xml_text.h"
@@ -67,13 +68,6 @@ FormatPlan plan_of(IsobathFormat format) {
     return {};
 }
 
-OGRSpatialReference wgs84_lon_lat() {
-    OGRSpatialReference wgs84;
-    wgs84.SetWellKnownGeogCS("WGS84");
-    wgs84.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    return wgs84;
-}
-
 void add_field(OGRLayer& layer, const char* name, OGRFieldType type) {
     OGRFieldDefn field(name, type);
     if (layer.FindFieldIndex(name, TRUE) < 0 && layer.CreateField(&field) != OGRERR_NONE) {
@@ -121,7 +115,7 @@ std::string encoded(const std::vector<Isobath>& lines, const FormatPlan& plan) {
     const MemoryFile file(plan.extension);
     {
         const auto dataset = gdal_support::create_dataset(plan.driver, file.path(), 0, 0, 0, GDT_Unknown);
-        OGRSpatialReference wgs84 = wgs84_lon_lat();
+        OGRSpatialReference wgs84 = gdal_support::wgs84_lon_lat();
         std::vector<const char*> options = plan.layer_options;
         options.push_back(nullptr);
         OGRLayer* layer =

@@ -1,6 +1,7 @@
 #include "contours/local_projection.h"
 
 #include "contours/gdal_support.h"
+#include "contours/wgs84_reference.h"
 
 #include <ogr_spatialref.h>
 
@@ -18,14 +19,6 @@ struct TransformDeleter {
     }
 };
 using TransformHandle = std::unique_ptr<OGRCoordinateTransformation, TransformDeleter>;
-
-OGRSpatialReference wgs84_lon_lat() {
-    OGRSpatialReference wgs84;
-    wgs84.SetWellKnownGeogCS("WGS84");
-    // Longitude first, as the points and every export keep it (GDAL 3 would otherwise put latitude first).
-    wgs84.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    return wgs84;
-}
 
 OGRSpatialReference local_equirectangular(double centre_lon, double centre_lat) {
     OGRSpatialReference local;
@@ -91,7 +84,7 @@ LocalProjection::LocalProjection(double centre_lon, double centre_lat)
     : centre_lon_(centre_lon), centre_lat_(centre_lat) {
     gdal_support::ensure_registered();
     gdal_support::QuietErrors quiet;
-    const OGRSpatialReference wgs84 = wgs84_lon_lat();
+    const OGRSpatialReference wgs84 = gdal_support::wgs84_lon_lat();
     // OSR takes longitudes within ±180; a centre past the antimeridian (longitudes unwrapped across it) is
     // taken there, and the turns it was moved by are given back to the map.
     const double turns = std::round(centre_lon / 360.0);

@@ -6,10 +6,12 @@
 #include "gpx/point_record.h"
 
 #include <cstddef>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace orvenil {
 
@@ -20,6 +22,17 @@ struct SoundingFile {
     std::string source_file;
     std::span<const PointRecord> points;
 };
+
+// One file per block, in order, over each block's source_file and points: the blocks of a sonar table, which
+// this library does not know. The blocks must stay alive while the files are used.
+template <typename Blocks> std::vector<SoundingFile> sounding_files(const Blocks& blocks) {
+    std::vector<SoundingFile> files;
+    files.reserve(std::size(blocks));
+    for (const auto& block : blocks) {
+        files.push_back({block.source_file, block.points});
+    }
+    return files;
+}
 
 // How the surface and its isobaths are made. Every length is in metres.
 struct BottomSettings {

@@ -2,15 +2,13 @@
 
 #include "device/progress_output.h"
 #include "gpx/text_decoding.h"
+#include "ui/busy_cursor.h"
 
-#include <QCursor>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -81,26 +79,6 @@ QString crash_reason(int exit_code) {
     return QStringLiteral("pygarmin завершился аварийно (сигнал %1)").arg(exit_code);
 #endif
 }
-
-// The busy cursor over the program's windows while a run waits on the UI thread.
-class BusyCursor {
-public:
-    BusyCursor() {
-        auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-        shown_ = application != nullptr && QThread::currentThread() == application->thread();
-        if (shown_)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
-    }
-    ~BusyCursor() {
-        if (shown_)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    bool shown_ = false;
-};
 
 // Waits for one started converter in a local event loop, reading both pipes as their bytes arrive.
 class RunWaiter {

@@ -5,10 +5,10 @@
 #include "route/core/route_table.h"
 #include "route/ui/add_point_dialog.h"
 #include "route/ui/route_point_list.h"
+#include "ui/busy_cursor.h"
 #include "ui/dialogs.h"
 #include "ui/paths.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -43,15 +43,6 @@ QString qtext(std::string_view utf8) {
 QString display_line(const PointRecord& point) {
     return QString::fromStdString(format_point_display(point));
 }
-
-// The wait cursor while a file is read and listed: a file of many points takes a moment.
-class BusyCursor {
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // A row of buttons spanning the panel: 10 px at the sides and 5 px around each button.
 QHBoxLayout* make_button_row() {
@@ -165,7 +156,8 @@ void RouteEditorFrame::load_gpx_files(const QStringList& paths) {
         std::optional<QString> failure;
         std::size_t loaded = 0;
         {
-            const BusyCursor busy;
+            // A file of many points takes a moment to read and list.
+            const BusyCursor busy(Qt::WaitCursor);
             try {
                 std::vector<PointRecord> points = UniversalGPXParser::parse_gpx_file(path_from_qstring(path));
                 loaded = points.size();

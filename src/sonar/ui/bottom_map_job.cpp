@@ -13,15 +13,6 @@ BottomResult::~BottomResult() = default;
 BottomResult::BottomResult(BottomResult&&) noexcept = default;
 BottomResult& BottomResult::operator=(BottomResult&&) noexcept = default;
 
-std::vector<SoundingFile> sounding_files(const SonarTable& table) {
-    std::vector<SoundingFile> files;
-    files.reserve(table.files.size());
-    for (const SonarFileTable& block : table.files) {
-        files.push_back({block.source_file, block.points});
-    }
-    return files;
-}
-
 bool same_surface(const BottomSettings& a, const BottomSettings& b) {
     return a.largest_gap_m == b.largest_gap_m && a.transducer_offset_m == b.transducer_offset_m &&
            a.level_corrections_m == b.level_corrections_m && a.cell_size_m == b.cell_size_m &&
@@ -51,7 +42,7 @@ std::optional<BottomResult> compute_bottom(const SonarTable& table, const Bottom
             result.surface = request.surface;
             result.isobaths = trace_isobaths(*request.surface, request.settings.interval_m, &cancel);
         } else {
-            const std::vector<SoundingFile> files = sounding_files(table);
+            const std::vector<SoundingFile> files = sounding_files(table.files);
             BottomMap map = make_bottom_map(files, request.settings, &cancel);
             result.surface = std::make_shared<const BottomSurface>(std::move(map.surface));
             result.isobaths = std::move(map.isobaths);

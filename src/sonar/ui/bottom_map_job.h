@@ -36,10 +36,6 @@ struct BottomResult {
     std::string failure;
 };
 
-// The table's files as the surface reads them: one per block, over the block's points (the table must stay
-// alive while they are used).
-std::vector<SoundingFile> sounding_files(const SonarTable& table);
-
 // Whether two settings give the same surface (they may differ in the interval).
 bool same_surface(const BottomSettings& a, const BottomSettings& b);
 
