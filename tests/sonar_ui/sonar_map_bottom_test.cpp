@@ -246,6 +246,21 @@ TEST_F(BottomWindowTest, SwitchingOnShowsTheSurfaceUnderSmallerPointsAndLabelled
     EXPECT_FALSE(map.scatter()->darkened());
 }
 
+// The corrections table widens the window the first time; near the screen's right edge the window moves left
+// rather than leave the table and the status line beyond the edge.
+TEST_F(BottomWindowTest, TheWidenedWindowStaysOnTheScreen) {
+    SonarMapWindow& map = open(lake_table(small_lake()));
+    const QRect available = map.screen()->availableGeometry();
+    map.resize(available.width() / 2, available.height() / 2);
+    map.move(available.right() - map.frameGeometry().width() - 10, available.top());
+    switch_on();
+    QCoreApplication::processEvents(); // the window's place is settled once its layout has taken the table in
+    ASSERT_TRUE(map.corrections_dock()->isVisible());
+    EXPECT_GT(map.width(), available.width() / 2) << "the window grew by the table";
+    EXPECT_LE(map.frameGeometry().right(), available.right());
+    EXPECT_GE(map.frameGeometry().left(), available.left());
+}
+
 TEST_F(BottomWindowTest, EachControlRedrawsTheBottom) {
     const BowlLake lake = small_lake();
     struct Case {

@@ -33,6 +33,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -498,6 +499,22 @@ void SonarMapWindow::show_corrections() {
         wanted = wanted.boundedTo(screen->availableGeometry().size());
     }
     resize(wanted);
+    // Grown to the right, the window may pass the screen's edge, cutting off the table and the status line.
+    // The layout may widen it a little more once the table is in, so the place is checked after that.
+    QTimer::singleShot(0, this, [this] { move_into_screen(); });
+}
+
+void SonarMapWindow::move_into_screen() {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr || isMaximized() || isFullScreen()) {
+        return;
+    }
+    const QRect available = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int past_right_edge = frame.right() - available.right();
+    if (past_right_edge > 0) {
+        move(std::max(available.left(), frame.left() - past_right_edge), frame.top());
+    }
 }
 
 void SonarMapWindow::request_bottom() {

@@ -113,6 +113,8 @@ private:
     // The surface shown under the points (smaller and darker then) or not, and the colour scale of both.
     void show_surface(bool shown);
     void show_corrections();
+    // Moves the window left as far as it must to stay within its screen.
+    void move_into_screen();
     std::size_t cells_across_plot() const;
     void set_full_view();
     QString write_png(const QString& path);
