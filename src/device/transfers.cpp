@@ -247,6 +247,24 @@ void upload_copy(const QString& port, const QString& command, const QString& cho
                failure_prefix, success_prefix);
 }
 
+// The copy made for the unit on the port, or nothing after logging why there is none: the unit could not be
+// asked, its protocol takes no such upload, or the file does not fit it.
+std::optional<UnitCopy>
+copy_for_unit(const QString& port, const UploadSource& source, std::string (*refusal_for)(const UnitProfile&),
+              std::optional<UnitCopy> (*make_copy)(const UploadSource&, const UnitProfile&, std::string&),
+              const QString& failure_prefix) {
+    const std::optional<UnitProfile> unit = unit_on_port(port, failure_prefix);
+    if (!unit)
+        return std::nullopt;
+    std::string reason = refusal_for(*unit);
+    std::optional<UnitCopy> copy;
+    if (reason.empty())
+        copy = make_copy(source, *unit, reason);
+    if (!copy)
+        log_print(failure_prefix + QString::fromStdString(reason));
+    return copy;
+}
+
 } // namespace
 
 void get_waypoints() {
@@ -319,17 +337,10 @@ void put_routes() {
     const std::optional<UploadSource> source = upload_source(*text, failure_prefix);
     if (!source)
         return;
-    const std::optional<UnitProfile> unit = unit_on_port(*port, failure_prefix);
-    if (!unit)
+    const std::optional<UnitCopy> copy =
+        copy_for_unit(*port, *source, route_upload_refusal, make_route_copy, failure_prefix);
+    if (!copy)
         return;
-    std::string reason = route_upload_refusal(*unit);
-    std::optional<UnitCopy> copy;
-    if (reason.empty())
-        copy = make_route_copy(*source, *unit, reason);
-    if (!copy) {
-        log_print(failure_prefix + QString::fromStdString(reason));
-        return;
-    }
     upload_copy(*port, QStringLiteral("put-routes"), path, *copy, failure_prefix,
                 QStringLiteral("Маршрут загружен: "));
 }
@@ -353,17 +364,10 @@ void put_waypoints() {
     if (!source)
         return;
     const QString failure_prefix = QStringLiteral("Ошибка загрузки точек: ");
-    const std::optional<UnitProfile> unit = unit_on_port(*port, failure_prefix);
-    if (!unit)
+    const std::optional<UnitCopy> copy =
+        copy_for_unit(*port, *source, waypoint_upload_refusal, make_waypoint_copy, failure_prefix);
+    if (!copy)
         return;
-    std::string reason = waypoint_upload_refusal(*unit);
-    std::optional<UnitCopy> copy;
-    if (reason.empty())
-        copy = make_waypoint_copy(*source, *unit, reason);
-    if (!copy) {
-        log_print(failure_prefix + QString::fromStdString(reason));
-        return;
-    }
     upload_copy(*port, QStringLiteral("put-waypoints"), chosen, *copy, failure_prefix,
                 QStringLiteral("Точки загружены: "));
 }
