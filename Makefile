@@ -64,8 +64,10 @@ screenshot: build
 	scripts/screenshot --screen 1366x768 $(RELEASE_DIR)/src/app/orvenil docs/screenshot-1366x768.png
 	scripts/screenshot --screen 1920x1080 $(RELEASE_DIR)/src/app/orvenil docs/screenshot-1920x1080.png 1920x1080+0+0
 
+# clang-format 15: the style's InsertBraces is unknown to Debian 12's default clang-format 14.
 format:
-	find src tests bench tools fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	scripts/install-deps --format
+	find src tests bench tools fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format-15 -i
 
 clean:
 	rm -rf build
