@@ -35,10 +35,12 @@ class ConverterButtonsLock {
 public:
     ConverterButtonsLock(QWidget& window, bool with_capture_start) {
         QStringList names;
-        if (with_capture_start)
+        if (with_capture_start) {
             names << QString::fromLatin1(live_capture_start);
-        for (const Binding& binding : bindings)
+        }
+        for (const Binding& binding : bindings) {
             names << QString::fromLatin1(binding.name);
+        }
         for (const QString& name : names) {
             auto* button = window.findChild<QPushButton*>(name);
             if (button != nullptr && button->isEnabled()) {
@@ -49,8 +51,9 @@ public:
     }
     ~ConverterButtonsLock() {
         for (const QPointer<QPushButton>& button : disabled_) {
-            if (!button.isNull())
+            if (!button.isNull()) {
                 button->setEnabled(true);
+            }
         }
     }
     ConverterButtonsLock(const ConverterButtonsLock&) = delete;
@@ -65,10 +68,11 @@ private:
 void follow_live_capture(QWidget& window) {
     auto lock = std::make_shared<std::optional<ConverterButtonsLock>>();
     watch_pvt_converter([window = QPointer<QWidget>(&window), lock] {
-        if (window.isNull() || !pvt_converter_alive())
+        if (window.isNull() || !pvt_converter_alive()) {
             lock->reset();
-        else if (!lock->has_value())
+        } else if (!lock->has_value()) {
             lock->emplace(*window, false);
+        }
     });
 }
 

@@ -108,24 +108,27 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
 void MainWindow::open() {
     const WindowPlacement placement = remembered_placement().value_or(placement_on_screen());
     setGeometry(placement.geometry);
-    if (placement.maximised)
+    if (placement.maximised) {
         showMaximized();
-    else
+    } else {
         show();
+    }
 }
 
 std::optional<WindowPlacement> MainWindow::remembered_placement() const {
     const std::unique_ptr<QSettings> settings = open_settings();
     const QRect geometry = settings->value(geometry_key).toRect();
-    if (!fits_a_screen(geometry))
+    if (!fits_a_screen(geometry)) {
         return std::nullopt;
+    }
     return WindowPlacement{geometry, settings->value(maximised_key).toBool()};
 }
 
 WindowPlacement MainWindow::placement_on_screen() const {
     const QScreen* screen = this->screen();
-    if (screen == nullptr)
+    if (screen == nullptr) {
         return {QRect(QPoint(), initial_size), false};
+    }
     return initial_placement(initial_size, screen->availableGeometry());
 }
 

@@ -70,15 +70,17 @@ void set_listed_ports(QComboBox& combo, const QStringList& port_names) {
     // Clearing and refilling would choose the first name by itself; the user's text stays instead.
     const int index = combo.findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     combo.setCurrentIndex(index);
-    if (index < 0)
+    if (index < 0) {
         combo.setEditText(text);
+    }
     combo.lineEdit()->setPlaceholderText(port_names.isEmpty() ? QStringLiteral("нет портов") : QString());
 }
 
 void choose_listed_port(QComboBox& combo, const QString& port) {
     const int index = combo.findText(port, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (!port.isEmpty() && index >= 0)
+    if (!port.isEmpty() && index >= 0) {
         combo.setCurrentIndex(index);
+    }
 }
 
 } // namespace orvenil

@@ -10,8 +10,9 @@ TopFirstLayout::TopFirstLayout(QWidget* parent) : QLayout(parent) {
 }
 
 TopFirstLayout::~TopFirstLayout() {
-    while (QLayoutItem* item = takeAt(0))
+    while (QLayoutItem* item = takeAt(0)) {
         delete item;
+    }
 }
 
 void TopFirstLayout::add_layout(QLayout* layout) {
@@ -29,8 +30,9 @@ QLayoutItem* TopFirstLayout::itemAt(int index) const {
 }
 
 QLayoutItem* TopFirstLayout::takeAt(int index) {
-    if (index < 0 || index >= items_.size())
+    if (index < 0 || index >= items_.size()) {
         return nullptr;
+    }
     QLayoutItem* item = items_.takeAt(index);
     invalidate();
     return item;
@@ -64,8 +66,9 @@ Qt::Orientations TopFirstLayout::expandingDirections() const {
 
 void TopFirstLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
-    if (items_.isEmpty())
+    if (items_.isEmpty()) {
         return;
+    }
     QLayoutItem* top = items_.first();
     QLayoutItem* bottom = items_.size() > 1 ? items_.at(1) : nullptr;
     int bottom_height = 0;
@@ -76,8 +79,9 @@ void TopFirstLayout::setGeometry(const QRect& rect) {
     }
     const int top_height = std::max(0, rect.height() - bottom_height);
     top->setGeometry(QRect(rect.left(), rect.top(), rect.width(), top_height));
-    if (bottom != nullptr)
+    if (bottom != nullptr) {
         bottom->setGeometry(QRect(rect.left(), rect.top() + top_height, rect.width(), bottom_height));
+    }
 }
 
 } // namespace orvenil

@@ -28,12 +28,14 @@ WindowPlacement initial_placement(QSize preferred, const QRect& available) {
 }
 
 bool fits_a_screen(const QRect& geometry) {
-    if (!geometry.isValid())
+    if (!geometry.isValid()) {
         return false;
+    }
     const QRect framed = with_frame(geometry);
     for (const QScreen* screen : QGuiApplication::screens()) {
-        if (screen->availableGeometry().contains(framed))
+        if (screen->availableGeometry().contains(framed)) {
             return true;
+        }
     }
     return false;
 }

@@ -43,8 +43,9 @@ QStringList absolute_search_folders() {
     QStringList folders;
     const QStringList entries = qEnvironmentVariable("PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
     for (const QString& entry : entries) {
-        if (QDir::isAbsolutePath(entry))
+        if (QDir::isAbsolutePath(entry)) {
             folders << QDir::cleanPath(entry);
+        }
     }
     return folders;
 }
@@ -53,17 +54,19 @@ QStringList absolute_search_folders() {
 QString converter_file(const QStringList& folders, bool runnable) {
     for (const QString& folder : folders) {
         const QFileInfo file(QDir(folder).filePath(converter_file_name));
-        if (file.isFile() && (!runnable || file.isExecutable()))
+        if (file.isFile() && (!runnable || file.isExecutable())) {
             return file.absoluteFilePath();
+        }
     }
     return {};
 }
 
 QString not_found_reason() {
     const QString unrunnable = converter_file(absolute_search_folders(), false);
-    if (!unrunnable.isEmpty())
+    if (!unrunnable.isEmpty()) {
         return QStringLiteral("Не удалось запустить pygarmin: файл «%1» не является исполняемым")
             .arg(QDir::toNativeSeparators(unrunnable));
+    }
     return missing_converter_text();
 }
 
@@ -152,28 +155,32 @@ void RunWaiter::wait() {
 }
 
 void RunWaiter::stop(const QString& reason) {
-    if (end_)
+    if (end_) {
         return;
+    }
     end_ = End::stopped;
-    if (reason.isEmpty())
+    if (reason.isEmpty()) {
         result_.abandoned = true;
-    else
+    } else {
         result_.failure = reason;
+    }
     process_.kill();
     loop_.quit();
 }
 
 void RunWaiter::take(QByteArray& into, const QByteArray& chunk, const QString& pipe_name) {
-    if (end_ == End::stopped || chunk.isEmpty())
+    if (end_ == End::stopped || chunk.isEmpty()) {
         return;
+    }
     if (into.size() + chunk.size() > converter_output_cap) {
         const QString reason = QStringLiteral("pygarmin вывел в %1 больше %2 МБ, его работа прервана")
                                    .arg(pipe_name)
                                    .arg(converter_output_cap / (1024 * 1024));
-        if (end_)
+        if (end_) {
             result_.failure = reason; // the rest came with the end
-        else
+        } else {
             stop(reason);
+        }
         return;
     }
     into += chunk;
@@ -182,18 +189,21 @@ void RunWaiter::take(QByteArray& into, const QByteArray& chunk, const QString& p
 
 void RunWaiter::finish() {
     if (*end_ == End::stopped) {
-        if (process_.state() != QProcess::NotRunning)
+        if (process_.state() != QProcess::NotRunning) {
             process_.waitForFinished(reap_wait_ms);
+        }
         return;
     }
     // Whatever arrived after the last notice.
     take(result_.standard_output, process_.readAllStandardOutput(), QStringLiteral("стандартный вывод"));
     take(result_.standard_error, process_.readAllStandardError(), QStringLiteral("поток ошибок"));
-    if (!result_.failure.isEmpty())
+    if (!result_.failure.isEmpty()) {
         return;
+    }
     result_.exit_code = process_.exitCode();
-    if (process_.exitStatus() == QProcess::CrashExit)
+    if (process_.exitStatus() == QProcess::CrashExit) {
         result_.failure = crash_reason(result_.exit_code);
+    }
 }
 
 } // namespace
@@ -261,8 +271,9 @@ ConverterResult run_converter(const QString& port, const QStringList& command) {
     ConverterResult result;
     result.port = port;
     QProcess process;
-    if (!start_converter(process, port, command, result.failure))
+    if (!start_converter(process, port, command, result.failure)) {
         return result;
+    }
     result.started = true;
     const BusyCursor busy;
     RunWaiter waiter(process, result);
@@ -273,8 +284,9 @@ ConverterResult run_converter(const QString& port, const QStringList& command) {
 void stop_converter_runs() {
     // A copy: stopping ends loops, and their waiters leave the list as their runs return.
     const std::vector<RunWaiter*> waiters = active_waiters();
-    for (RunWaiter* waiter : waiters)
+    for (RunWaiter* waiter : waiters) {
         waiter->stop({});
+    }
 }
 
 void set_converter_stall_limit(std::chrono::milliseconds limit) {

@@ -32,15 +32,17 @@ void run_query(const char* command, const QString& failure_prefix, SuccessLine s
     }
     const ConverterResult result = run_converter(port, {QString::fromLatin1(command)});
     const RunOutcome outcome = judge_run(result, query_encoding, BlankErrorText::fails);
-    if (outcome.abandoned)
+    if (outcome.abandoned) {
         return;
+    }
     if (!outcome.succeeded) {
         log_print(failure_line(failure_prefix, outcome.failure));
         return;
     }
     log_print(success_line(result.output_text(query_encoding)));
-    if (!outcome.retry_note.isEmpty())
+    if (!outcome.retry_note.isEmpty()) {
         log_print(outcome.retry_note);
+    }
 }
 
 // A coordinate run as a number, or the reason it is none.
@@ -51,8 +53,9 @@ struct Coordinate {
 
 Coordinate read_coordinate(const QString& run) {
     const std::string text = run.toStdString();
-    if (const std::optional<double> value = parse_real(text))
+    if (const std::optional<double> value = parse_real(text)) {
         return {value, {}};
+    }
     return {std::nullopt, QStringLiteral("«%1» не является числом").arg(run)};
 }
 
@@ -65,8 +68,9 @@ QString degrees_text(double value) {
 QString position_space_class() {
     QString members;
     for (char32_t c = 0; c <= 0x3000; ++c) {
-        if (is_unicode_space(c) && !(c >= 0x1C && c <= 0x1F))
+        if (is_unicode_space(c) && !(c >= 0x1C && c <= 0x1F)) {
             members += QStringLiteral("\\x{%1}").arg(unsigned(c), 0, 16);
+        }
     }
     return u'[' + members + u']';
 }
@@ -78,13 +82,15 @@ QString position_log_line(const QString& output) {
     static const QRegularExpression pattern(
         QStringLiteral(R"(lat=%1,%2*lon=%1)").arg(run, position_space_class()));
     const QRegularExpressionMatch match = pattern.match(output);
-    if (!match.hasMatch())
+    if (!match.hasMatch()) {
         return QStringLiteral("Координаты не найдены.");
+    }
 
     const Coordinate lat = read_coordinate(match.captured(1));
     const Coordinate lon = read_coordinate(match.captured(2));
-    if (!lat.value || !lon.value)
+    if (!lat.value || !lon.value) {
         return QStringLiteral("Ошибка разбора координат: ") + (lat.value ? lon.fault : lat.fault);
+    }
 
     const double factor = output.contains(QStringLiteral("D700(")) ? degrees_per_radian : 1.0;
     return QStringLiteral("Позиция: Ш %1, Д %2")

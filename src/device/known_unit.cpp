@@ -25,8 +25,9 @@ std::optional<KnownUnit>& known_unit() {
 std::optional<QString> query_output(const QString& port, const char* command, const QString& failure_prefix) {
     const ConverterResult result = run_converter(port, {QString::fromLatin1(command)});
     const RunOutcome outcome = judge_run(result, query_encoding, BlankErrorText::fails);
-    if (outcome.abandoned)
+    if (outcome.abandoned) {
         return std::nullopt;
+    }
     if (!outcome.succeeded) {
         log_print(failure_line(
             failure_prefix +
@@ -34,17 +35,20 @@ std::optional<QString> query_output(const QString& port, const char* command, co
             outcome.failure));
         return std::nullopt;
     }
-    if (!outcome.retry_note.isEmpty())
+    if (!outcome.retry_note.isEmpty()) {
         log_print(outcome.retry_note);
+    }
     return result.output_text(query_encoding);
 }
 
 QString protocol_text(const std::optional<UnitProtocol>& protocol) {
-    if (!protocol)
+    if (!protocol) {
         return QStringLiteral("нет");
+    }
     QStringList datatypes;
-    for (const std::string& datatype : protocol->datatypes)
+    for (const std::string& datatype : protocol->datatypes) {
         datatypes << QString::fromStdString(datatype);
+    }
     return QString::fromStdString(protocol->name) +
            (datatypes.isEmpty() ? QString()
                                 : QStringLiteral(" (%1)").arg(datatypes.join(QStringLiteral(", "))));
@@ -53,16 +57,19 @@ QString protocol_text(const std::optional<UnitProtocol>& protocol) {
 } // namespace
 
 std::optional<UnitProfile> unit_on_port(const QString& port, const QString& failure_prefix) {
-    if (known_unit() && known_unit()->port == port)
+    if (known_unit() && known_unit()->port == port) {
         return known_unit()->profile;
+    }
     known_unit().reset();
 
     const std::optional<QString> protocols = query_output(port, "protocols", failure_prefix);
-    if (!protocols)
+    if (!protocols) {
         return std::nullopt;
+    }
     const std::optional<QString> info = query_output(port, "info", failure_prefix);
-    if (!info)
+    if (!info) {
         return std::nullopt;
+    }
     UnitProfile profile = read_unit_protocols(protocols->toStdString());
     profile.product_id = read_product_id(info->toStdString());
     if (!profile.waypoints && !profile.routes) {

@@ -34,10 +34,11 @@ void append_without_frames(QString& out, QStringView line, QStringView ending) {
     QStringList kept;
     bool had_frame = false;
     for (QStringView part : parts) {
-        if (is_progress_frame(part))
+        if (is_progress_frame(part)) {
             had_frame = true;
-        else if (!part.trimmed().isEmpty())
+        } else if (!part.trimmed().isEmpty()) {
             kept << part.toString();
+        }
     }
     if (!had_frame) {
         out += line;
@@ -51,8 +52,9 @@ void append_without_frames(QString& out, QStringView line, QStringView ending) {
 } // namespace
 
 bool is_progress_frame(QStringView text) {
-    if (text.size() > longest_frame)
+    if (text.size() > longest_frame) {
         return false;
+    }
     return progress_frame_pattern().match(text.toString()).hasMatch();
 }
 

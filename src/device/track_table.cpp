@@ -24,12 +24,15 @@ constexpr std::size_t parse_piece = std::size_t{1} << 20;
 constexpr int no_rank = std::numeric_limits<int>::max();
 
 int temperature_rank(std::string_view local) {
-    if (local == "wtemp")
+    if (local == "wtemp") {
         return 0;
-    if (local == "temperature" || local == "Temperature")
+    }
+    if (local == "temperature" || local == "Temperature") {
         return 1;
-    if (local == "atemp")
+    }
+    if (local == "atemp") {
         return 2;
+    }
     return no_rank;
 }
 
@@ -41,8 +44,9 @@ struct Name {
 Name split_name(const XML_Char* raw) {
     const std::string_view full(raw);
     const std::size_t separator = full.find(namespace_separator);
-    if (separator == std::string_view::npos)
+    if (separator == std::string_view::npos) {
         return {{}, full};
+    }
     return {full.substr(0, separator), full.substr(separator + 1)};
 }
 
@@ -102,8 +106,9 @@ private:
 
 TrackReader::TrackReader() {
     parser_ = XML_ParserCreateNS("UTF-8", namespace_separator);
-    if (!parser_)
+    if (!parser_) {
         throw std::bad_alloc();
+    }
     XML_SetUserData(parser_, this);
     XML_SetElementHandler(parser_, on_start, on_end);
     XML_SetCharacterDataHandler(parser_, on_text);
@@ -115,15 +120,17 @@ TrackReader::~TrackReader() {
 }
 
 std::optional<TrackTable> TrackReader::read(std::string_view text, std::string& failure) {
-    if (strip_unicode_space(text).empty())
+    if (strip_unicode_space(text).empty()) {
         return TrackTable{};
+    }
     std::size_t offset = 0;
     do {
         const std::size_t length = std::min(parse_piece, text.size() - offset);
         const bool last = offset + length == text.size();
         if (XML_Parse(parser_, text.data() + offset, static_cast<int>(length), last) != XML_STATUS_OK) {
-            if (fault_)
+            if (fault_) {
                 std::rethrow_exception(fault_);
+            }
             failure = "вывод pygarmin не является документом GPX: " +
                       std::string(XML_ErrorString(XML_GetErrorCode(parser_))) + " (строка " +
                       std::to_string(XML_GetCurrentLineNumber(parser_)) + ", столбец " +
@@ -137,8 +144,9 @@ std::optional<TrackTable> TrackReader::read(std::string_view text, std::string& 
 
 // No exception may cross expat's C frames: a fault stops the parser and is thrown again after it.
 template <typename Step> void TrackReader::guarded(Step step) {
-    if (fault_)
+    if (fault_) {
         return;
+    }
     try {
         step();
     } catch (...) {
@@ -159,8 +167,9 @@ void XMLCALL TrackReader::on_end(void* user, const XML_Char*) {
 
 void XMLCALL TrackReader::on_text(void* user, const XML_Char* text, int length) {
     auto* self = static_cast<TrackReader*>(user);
-    if (self->capture_ != Field::none)
+    if (self->capture_ != Field::none) {
         self->guarded([&] { self->text_.append(text, static_cast<std::size_t>(length)); });
+    }
 }
 
 int XMLCALL TrackReader::on_external_entity(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*,
@@ -184,8 +193,9 @@ void TrackReader::start_element(const XML_Char* raw_name, const XML_Char** attri
         }
         return;
     }
-    if (!is_gpx_namespace(name.uri))
+    if (!is_gpx_namespace(name.uri)) {
         return;
+    }
     if (name.local == "trk" && track_depth_ == 0) {
         track_depth_ = depth_;
         ++tracks_;
@@ -203,23 +213,27 @@ void TrackReader::end_element() {
         store_captured();
         capture_ = Field::none;
     }
-    if (depth_ == extensions_depth_)
+    if (depth_ == extensions_depth_) {
         extensions_depth_ = 0;
-    if (depth_ == point_depth_)
+    }
+    if (depth_ == point_depth_) {
         point_depth_ = 0;
-    else if (depth_ == segment_depth_)
+    } else if (depth_ == segment_depth_) {
         segment_depth_ = 0;
-    else if (depth_ == track_depth_)
+    } else if (depth_ == track_depth_) {
         track_depth_ = 0;
+    }
     --depth_;
 }
 
 void TrackReader::open_point(std::string_view uri, const XML_Char** attributes) {
     TrackPointRow& row = table_.points.emplace_back();
-    if (track_depth_ != 0)
+    if (track_depth_ != 0) {
         row.track = tracks_;
-    if (segment_depth_ != 0)
+    }
+    if (segment_depth_ != 0) {
         row.segment = segments_in_track_;
+    }
     point_depth_ = depth_;
     point_uri_.assign(uri);
     extensions_depth_ = 0;
@@ -228,10 +242,11 @@ void TrackReader::open_point(std::string_view uri, const XML_Char** attributes) 
     temperature_rank_ = no_rank;
     for (const XML_Char** attribute = attributes; *attribute; attribute += 2) {
         const std::string_view attribute_name(attribute[0]); // a prefixed attribute carries "URI\x01"
-        if (attribute_name == "lat" && !row.latitude)
+        if (attribute_name == "lat" && !row.latitude) {
             row.latitude = parse_real(attribute[1]);
-        else if (attribute_name == "lon" && !row.longitude)
+        } else if (attribute_name == "lon" && !row.longitude) {
             row.longitude = parse_real(attribute[1]);
+        }
     }
 }
 
@@ -239,22 +254,27 @@ Field TrackReader::point_child(const Name& name) {
     const bool direct = depth_ == point_depth_ + 1;
     const bool in_extensions = extensions_depth_ != 0;
     if (direct && name.uri == point_uri_) {
-        if (name.local == "ele" && !elevation_seen_)
+        if (name.local == "ele" && !elevation_seen_) {
             return Field::elevation;
-        if (name.local == "time" && !time_seen_)
+        }
+        if (name.local == "time" && !time_seen_) {
             return Field::time;
+        }
         if (name.local == "extensions" && !extensions_seen_) {
             extensions_seen_ = true;
             extensions_depth_ = depth_;
             return Field::none;
         }
     }
-    if (!direct && !in_extensions)
+    if (!direct && !in_extensions) {
         return Field::none;
-    if ((name.local == "depth" || name.local == "Depth") && !depth_seen_)
+    }
+    if ((name.local == "depth" || name.local == "Depth") && !depth_seen_) {
         return Field::depth;
-    if (temperature_rank(name.local) < temperature_rank_)
+    }
+    if (temperature_rank(name.local) < temperature_rank_) {
         return Field::temperature;
+    }
     return Field::none;
 }
 
@@ -297,8 +317,9 @@ std::optional<TrackTable> read_track_table(std::string_view gpx_text, std::strin
 void write_track_csv(const TrackTable& table, const std::filesystem::path& path) {
     CsvTableFile csv(path, write_float_text);
     const bool water = table.has_water_values();
-    for (const char* column : {"track", "segment", "latitude", "longitude", "elevation", "time"})
+    for (const char* column : {"track", "segment", "latitude", "longitude", "elevation", "time"}) {
         csv.field(column);
+    }
     if (water) {
         csv.field("depth");
         csv.field("temperature");

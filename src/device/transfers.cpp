@@ -68,16 +68,18 @@ bool is_blank(const QString& text) {
 }
 
 void log_retry_note(const RunOutcome& outcome) {
-    if (!outcome.retry_note.isEmpty())
+    if (!outcome.retry_note.isEmpty()) {
         log_print(outcome.retry_note);
+    }
 }
 
 // The downloaded waypoint file as the bytes to save: its text as UTF-8 with the platform's line breaks, and
 // its byte-order mark when it had one. Read as UTF-8, else as code page 1251 with every byte defined.
 std::optional<QByteArray> downloaded_waypoints(const QString& path, QString& failure) {
     const std::optional<QByteArray> bytes = read_whole_file(path, failure);
-    if (!bytes)
+    if (!bytes) {
         return std::nullopt;
+    }
     if (is_valid_utf8(view_of(*bytes))) {
         const bool marked = bytes->startsWith(QByteArray(utf8_byte_order_mark.data(), 3));
         const QByteArray text =
@@ -99,19 +101,22 @@ std::optional<QByteArray> downloaded_waypoints(const QString& path, QString& fai
 QString download_waypoints(const QString& port, const QString& temporary_path, RunOutcome& outcome) {
     const ConverterResult result = run_converter(
         port, {QStringLiteral("get-waypoints"), temporary_path, QStringLiteral("-t"), QStringLiteral("gpx")});
-    if (!result.started)
+    if (!result.started) {
         return result.failure;
+    }
     outcome = judge_run(result, console_encoding, BlankErrorText::succeeds);
-    if (outcome.abandoned)
+    if (outcome.abandoned) {
         return {};
+    }
     if (!outcome.succeeded) {
         log_print(QStringLiteral("Ошибка pygarmin: ") + outcome.failure);
         return {};
     }
     QString failure;
     const std::optional<QByteArray> bytes = downloaded_waypoints(temporary_path, failure);
-    if (!bytes)
+    if (!bytes) {
         return failure;
+    }
     const FileDialogPlace place(QStringLiteral("downloads"));
     const QString save_path = dialogs().save_file(nullptr, {gpx_filter}, QStringLiteral(".gpx"));
     if (save_path.isEmpty()) {
@@ -119,8 +124,9 @@ QString download_waypoints(const QString& port, const QString& temporary_path, R
         return {};
     }
     failure = save_whole_file(save_path, *bytes);
-    if (failure.isEmpty())
+    if (failure.isEmpty()) {
         log_print(QStringLiteral("Точки выгружены: ") + save_path);
+    }
     return failure;
 }
 
@@ -131,8 +137,9 @@ QString save_track(const QString& path, const QString& output, QString& logged_a
         logged_as = QStringLiteral("Трек сохранён в CSV: ");
         std::string failure;
         const std::optional<TrackTable> table = read_track_table(output.toStdString(), failure);
-        if (!table)
+        if (!table) {
             return QString::fromStdString(failure);
+        }
         try {
             write_track_csv(*table, path_from_qstring(path));
             return {};
@@ -156,8 +163,9 @@ void run_upload(const QString& port, const QStringList& command, const QString& 
                 const QString& failure_prefix, const QString& success_prefix) {
     const ConverterResult result = run_converter(port, command);
     const RunOutcome outcome = judge_run(result, ansi_encoding, BlankErrorText::fails);
-    if (outcome.abandoned)
+    if (outcome.abandoned) {
         return;
+    }
     if (!outcome.succeeded) {
         forget_known_unit(); // the next upload asks again, in case another unit is now on the port
         log_print(failure_line(failure_prefix, outcome.failure));
@@ -183,16 +191,18 @@ QString not_utf8_reason(const QString& path, const QByteArray& bytes) {
 std::optional<UploadSource> upload_source(const QString& text, const QString& failure_prefix) {
     std::string failure;
     std::optional<UploadSource> source = read_upload_source(text.toStdString(), failure);
-    if (!source)
+    if (!source) {
         log_print(failure_prefix + QString::fromStdString(failure));
+    }
     return source;
 }
 
 // The chosen route file as text: any encoding the GPX reader knows, numbers with decimal commas made points.
 std::optional<QString> route_file_text(const QString& chosen, QString& failure) {
     const std::optional<QByteArray> bytes = read_whole_file(chosen, failure);
-    if (!bytes)
+    if (!bytes) {
         return std::nullopt;
+    }
     try {
         return fix_decimal_separator(QString::fromStdString(decode_gpx_bytes(bytes->toStdString())));
     } catch (const DecodeError& e) {
@@ -205,8 +215,9 @@ std::optional<QString> route_file_text(const QString& chosen, QString& failure) 
 // The chosen waypoint file as text: UTF-8 only, numbers with decimal commas made points.
 std::optional<QString> waypoint_file_text(const QString& chosen, QString& failure) {
     const std::optional<QByteArray> bytes = read_whole_file(chosen, failure);
-    if (!bytes)
+    if (!bytes) {
         return std::nullopt;
+    }
     if (!is_valid_utf8(view_of(*bytes))) {
         failure = not_utf8_reason(chosen, *bytes);
         return std::nullopt;
@@ -225,8 +236,9 @@ void upload_copy(const QString& port, const QString& command, const QString& cho
             return;
         }
         log_print(QStringLiteral("В прибор уходит копия файла: ") + chosen);
-        for (const std::string& change : copy.changes)
+        for (const std::string& change : copy.changes) {
             log_print(QStringLiteral("Изменение: ") + QString::fromStdString(change));
+        }
     }
     QTemporaryFile temporary; // removed on every path when it goes out of scope
     QString failure;
@@ -254,14 +266,17 @@ copy_for_unit(const QString& port, const UploadSource& source, std::string (*ref
               std::optional<UnitCopy> (*make_copy)(const UploadSource&, const UnitProfile&, std::string&),
               const QString& failure_prefix) {
     const std::optional<UnitProfile> unit = unit_on_port(port, failure_prefix);
-    if (!unit)
+    if (!unit) {
         return std::nullopt;
+    }
     std::string reason = refusal_for(*unit);
     std::optional<UnitCopy> copy;
-    if (reason.empty())
+    if (reason.empty()) {
         copy = make_copy(source, *unit, reason);
-    if (!copy)
+    }
+    if (!copy) {
         log_print(failure_prefix + QString::fromStdString(reason));
+    }
     return copy;
 }
 
@@ -269,30 +284,35 @@ copy_for_unit(const QString& port, const UploadSource& source, std::string (*ref
 
 void get_waypoints() {
     const std::optional<QString> port = chosen_port();
-    if (!port)
+    if (!port) {
         return;
+    }
     QTemporaryFile temporary; // removed on every path when it goes out of scope
     QString failure;
     RunOutcome outcome;
-    if (create_temporary_gpx(temporary, failure))
+    if (create_temporary_gpx(temporary, failure)) {
         failure = download_waypoints(*port, temporary.fileName(), outcome);
-    if (!failure.isEmpty())
+    }
+    if (!failure.isEmpty()) {
         log_print(failure_line(QStringLiteral("Критическая ошибка: "), failure));
+    }
     log_retry_note(outcome);
 }
 
 void get_tracks() {
     const std::optional<QString> port = chosen_port();
-    if (!port)
+    if (!port) {
         return;
+    }
     const FileDialogPlace place(QStringLiteral("downloads"));
     const QString path = dialogs().save_file(nullptr,
                                              {gpx_filter,
                                               {QStringLiteral("CSV файл"), QStringLiteral("*.csv")},
                                               {QStringLiteral("Текст"), QStringLiteral("*.txt")}},
                                              QStringLiteral(".gpx"));
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         return;
+    }
 
     const QString failure_prefix = QStringLiteral("Ошибка выгрузки трека: ");
     if (const QString refusal = output_refusal(path); !refusal.isEmpty()) {
@@ -302,8 +322,9 @@ void get_tracks() {
     const ConverterResult result =
         run_converter(*port, {QStringLiteral("get-tracks"), QStringLiteral("-t"), QStringLiteral("gpx")});
     const RunOutcome outcome = judge_run(result, track_encoding, BlankErrorText::fails);
-    if (outcome.abandoned)
+    if (outcome.abandoned) {
         return;
+    }
     if (!outcome.succeeded) {
         log_print(failure_line(failure_prefix, outcome.failure));
         return;
@@ -316,13 +337,15 @@ void get_tracks() {
 
 void put_routes() {
     const std::optional<QString> port = chosen_port();
-    if (!port)
+    if (!port) {
         return;
+    }
     const FileDialogPlace place(QStringLiteral("route_files"));
     const QString path =
         dialogs().open_file(nullptr, {gpx_filter, {QStringLiteral("XML файл"), QStringLiteral("*.xml")}});
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         return;
+    }
     if (!path.endsWith(QStringLiteral(".gpx")) && !path.endsWith(QStringLiteral(".xml"))) {
         log_print(QStringLiteral("Неподдерживаемый формат файла."));
         return;
@@ -335,24 +358,28 @@ void put_routes() {
         return;
     }
     const std::optional<UploadSource> source = upload_source(*text, failure_prefix);
-    if (!source)
+    if (!source) {
         return;
+    }
     const std::optional<UnitCopy> copy =
         copy_for_unit(*port, *source, route_upload_refusal, make_route_copy, failure_prefix);
-    if (!copy)
+    if (!copy) {
         return;
+    }
     upload_copy(*port, QStringLiteral("put-routes"), path, *copy, failure_prefix,
                 QStringLiteral("Маршрут загружен: "));
 }
 
 void put_waypoints() {
     const std::optional<QString> port = chosen_port();
-    if (!port)
+    if (!port) {
         return;
+    }
     const FileDialogPlace place(QStringLiteral("route_files"));
     const QString chosen = dialogs().open_file(nullptr, {gpx_filter});
-    if (chosen.isEmpty())
+    if (chosen.isEmpty()) {
         return;
+    }
     const QString file_prefix = QStringLiteral("Ошибка при обработке файла: ");
     QString failure;
     const std::optional<QString> text = waypoint_file_text(chosen, failure);
@@ -361,13 +388,15 @@ void put_waypoints() {
         return;
     }
     const std::optional<UploadSource> source = upload_source(*text, file_prefix);
-    if (!source)
+    if (!source) {
         return;
+    }
     const QString failure_prefix = QStringLiteral("Ошибка загрузки точек: ");
     const std::optional<UnitCopy> copy =
         copy_for_unit(*port, *source, waypoint_upload_refusal, make_waypoint_copy, failure_prefix);
-    if (!copy)
+    if (!copy) {
         return;
+    }
     upload_copy(*port, QStringLiteral("put-waypoints"), chosen, *copy, failure_prefix,
                 QStringLiteral("Точки загружены: "));
 }

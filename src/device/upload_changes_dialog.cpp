@@ -24,8 +24,9 @@ bool agree_to_changes(const QString& chosen_file, const std::vector<std::string>
     layout->addWidget(intro);
 
     QStringList lines;
-    for (const std::string& change : changes)
+    for (const std::string& change : changes) {
         lines << QString::fromStdString(change);
+    }
     auto* list = new QPlainTextEdit(lines.join(u'\n'));
     list->setObjectName(QStringLiteral("changes"));
     list->setReadOnly(true);

@@ -58,8 +58,9 @@ QString fix_numeric_elements(const QString& text) {
     static const QRegularExpression element(QStringLiteral(
         R"((<([A-Za-z_][\w.-]*(?::[A-Za-z_][\w.-]*)?)(?:\s[^<>]*)?>\s*[-+]?\d+),(\d+\s*</\2\s*>))"));
     return rewrite_matches(text, element, [](const QRegularExpressionMatch& match) {
-        if (!is_numeric_element(match.captured(2)))
+        if (!is_numeric_element(match.captured(2))) {
             return match.captured();
+        }
         return match.captured(1) + u'.' + match.captured(3);
     });
 }

@@ -16,8 +16,9 @@ void CsvWriter::append_quoted(std::string_view text) {
 
 void CsvWriter::end_row() {
     // A bare line break would read back as a row without fields.
-    if (fields_in_row_ == 1 && row_is_empty_)
+    if (fields_in_row_ == 1 && row_is_empty_) {
         out_ += "\"\"";
+    }
     out_ += "\r\n";
     fields_in_row_ = 0;
     row_is_empty_ = true;

@@ -16,12 +16,14 @@ public:
 
     void field(std::string_view text) {
         start_field();
-        if (!text.empty())
+        if (!text.empty()) {
             row_is_empty_ = false;
-        if (needs_quotes(text))
+        }
+        if (needs_quotes(text)) {
             append_quoted(text);
-        else
+        } else {
             out_.append(text);
+        }
     }
 
     // A field known to be non-empty and to need no quotes (no comma, double quote, CR or LF), such as a
@@ -39,15 +41,17 @@ public:
 private:
     static bool needs_quotes(std::string_view text) {
         for (const char c : text) {
-            if (c == ',' || c == '"' || c == '\r' || c == '\n')
+            if (c == ',' || c == '"' || c == '\r' || c == '\n') {
                 return true;
+            }
         }
         return false;
     }
 
     void start_field() {
-        if (fields_in_row_ > 0)
+        if (fields_in_row_ > 0) {
             out_ += ',';
+        }
         ++fields_in_row_;
     }
 

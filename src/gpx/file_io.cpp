@@ -63,8 +63,9 @@ mode_t process_umask() {
 // An existing target keeps its permissions; a new file gets what any program's new file gets.
 mode_t mode_for(const std::filesystem::path& target) {
     struct stat status {};
-    if (::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+    if (::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
         return status.st_mode & 07777;
+    }
     return 0666 & ~process_umask();
 }
 
@@ -72,8 +73,9 @@ mode_t mode_for(const std::filesystem::path& target) {
 // back. A file system that cannot sync a folder (EINVAL) is taken as it is.
 int sync_folder(const std::filesystem::path& folder) {
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
+    if (descriptor < 0) {
         return errno;
+    }
     const int error = ::fsync(descriptor) == 0 ? 0 : errno;
     ::close(descriptor);
     return error == EINVAL ? 0 : error;
@@ -89,11 +91,13 @@ std::filesystem::path link_destination(const std::filesystem::path& path) {
     std::filesystem::path current = path;
     for (int links = 0; links < most_links; ++links) {
         std::error_code error;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error)))
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error))) {
             return current;
+        }
         const std::filesystem::path next = std::filesystem::read_symlink(current, error);
-        if (error)
+        if (error) {
             throw_file_error(write_failure, path, error.message());
+        }
         current = next.is_absolute() ? next : current.parent_path() / next;
     }
     throw_file_error(write_failure, path,
@@ -105,8 +109,9 @@ std::filesystem::path link_destination(const std::filesystem::path& path) {
 bool may_write(const std::filesystem::path& file, const std::filesystem::file_status& status) {
     using std::filesystem::perms;
     const perms write_bits = perms::owner_write | perms::group_write | perms::others_write;
-    if ((status.permissions() & write_bits) == perms::none)
+    if ((status.permissions() & write_bits) == perms::none) {
         return false;
+    }
 #ifdef _WIN32
     (void)file;
     return true;
@@ -119,26 +124,33 @@ bool may_write(const std::filesystem::path& file, const std::filesystem::file_st
 void check_destination(const std::filesystem::path& destination, const std::filesystem::path& target) {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(destination, error);
-    if (status.type() == std::filesystem::file_type::not_found)
+    if (status.type() == std::filesystem::file_type::not_found) {
         return;
-    if (error)
+    }
+    if (error) {
         throw_file_error(write_failure, target, error.message());
-    if (std::filesystem::is_directory(status))
+    }
+    if (std::filesystem::is_directory(status)) {
         throw_file_error(write_failure, target, "это папка, а не файл");
-    if (!std::filesystem::is_regular_file(status))
+    }
+    if (!std::filesystem::is_regular_file(status)) {
         throw_file_error(write_failure, target, "это не обычный файл");
-    if (!may_write(destination, status))
+    }
+    if (!may_write(destination, status)) {
         throw_file_error(write_failure, target, "файл доступен только для чтения");
+    }
 }
 
 // Refuses an input that is no file before it is opened: opening a device may already disturb it (a serial
 // port's lines), and reading one may never end (/dev/zero).
 void check_input_kind(const std::filesystem::path& path, const std::filesystem::file_status& status) {
     constexpr std::string_view failure = "Не удалось открыть файл";
-    if (std::filesystem::is_directory(status))
+    if (std::filesystem::is_directory(status)) {
         throw_file_error(failure, path, std::make_error_code(std::errc::is_a_directory).message());
-    if (std::filesystem::is_character_file(status) || std::filesystem::is_block_file(status))
+    }
+    if (std::filesystem::is_character_file(status) || std::filesystem::is_block_file(status)) {
         throw_file_error(failure, path, "это устройство, а не файл");
+    }
 }
 
 std::string stream_too_long_reason(std::uintmax_t most_bytes) {
@@ -153,8 +165,9 @@ std::string read_file_bytes(const std::filesystem::path& path, std::uintmax_t mo
     const std::filesystem::file_status status = std::filesystem::status(path, ignored);
     check_input_kind(path, status);
     std::unique_ptr<std::FILE, FileCloser> file(open_for_reading(path));
-    if (!file)
+    if (!file) {
         throw_file_error("Не удалось открыть файл", path, errno_text(errno));
+    }
 
     // Read in pieces through a small buffer that stays in the cache, so the large one is written once: sizing
     // a string and reading into it would fill it with zeros first. A file's size is known; a pipe's is not,
@@ -162,19 +175,23 @@ std::string read_file_bytes(const std::filesystem::path& path, std::uintmax_t mo
     const bool regular = std::filesystem::is_regular_file(status);
     const std::uintmax_t size_hint = regular ? std::filesystem::file_size(path, ignored) : 0;
     std::string bytes;
-    if (size_hint != static_cast<std::uintmax_t>(-1))
+    if (size_hint != static_cast<std::uintmax_t>(-1)) {
         bytes.reserve(static_cast<std::size_t>(size_hint));
+    }
     const auto piece = std::make_unique<char[]>(read_piece_size);
     for (;;) {
         const std::size_t length = std::fread(piece.get(), 1, read_piece_size, file.get());
-        if (!regular && bytes.size() + length > most_stream_bytes)
+        if (!regular && bytes.size() + length > most_stream_bytes) {
             throw_file_error("Не удалось прочитать файл", path, stream_too_long_reason(most_stream_bytes));
+        }
         bytes.append(piece.get(), length);
-        if (length < read_piece_size)
+        if (length < read_piece_size) {
             break;
+        }
     }
-    if (std::ferror(file.get()))
+    if (std::ferror(file.get())) {
         throw_file_error("Не удалось прочитать файл", path, errno_text(errno));
+    }
     return bytes;
 }
 
@@ -189,8 +206,9 @@ std::string to_platform_line_breaks(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 16);
     for (char c : text) {
-        if (c == '\n')
+        if (c == '\n') {
             out += '\r';
+        }
         out += c;
     }
     return out;
@@ -215,8 +233,9 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target)
             L"." + destination_.filename().wstring() + L"." + std::to_wstring(random()) + L".tmp";
         temporary_ = folder / name;
         file_ = _wfopen(temporary_.c_str(), L"wbx");
-        if (file_ == nullptr && errno != EEXIST)
+        if (file_ == nullptr && errno != EEXIST) {
             break;
+        }
     }
     if (file_ == nullptr) {
         const int error = errno;
@@ -229,8 +248,9 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target)
     hidden_name += ".XXXXXX";
     std::string name = (folder / hidden_name).string();
     const int descriptor = ::mkstemp(name.data());
-    if (descriptor < 0)
+    if (descriptor < 0) {
         throw_file_error(failure, target_, errno_text(errno));
+    }
     temporary_ = name;
     file_ = ::fdopen(descriptor, "wb");
     if (file_ == nullptr) {
@@ -239,8 +259,9 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target)
         discard();
         throw_file_error(failure, target_, errno_text(error));
     }
-    if (::fchmod(descriptor, mode_for(destination_)) != 0)
+    if (::fchmod(descriptor, mode_for(destination_)) != 0) {
         fail(failure.data());
+    }
 #endif
     std::setvbuf(file_, nullptr, _IOFBF, write_buffer_size);
 }
@@ -250,26 +271,32 @@ AtomicFileWriter::~AtomicFileWriter() {
 }
 
 void AtomicFileWriter::write(std::string_view bytes) {
-    if (file_ == nullptr)
+    if (file_ == nullptr) {
         throw FileError("Файл «" + path_utf8(target_) + "» уже закрыт");
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
         fail("Не удалось записать файл");
+    }
 }
 
 void AtomicFileWriter::commit() {
     constexpr const char* failure = "Не удалось записать файл";
-    if (file_ == nullptr)
+    if (file_ == nullptr) {
         throw FileError("Файл «" + path_utf8(target_) + "» уже закрыт");
-    if (std::fflush(file_) != 0)
+    }
+    if (std::fflush(file_) != 0) {
         fail(failure);
+    }
 #ifndef _WIN32
-    if (::fsync(::fileno(file_)) != 0)
+    if (::fsync(::fileno(file_)) != 0) {
         fail(failure);
+    }
 #endif
     std::FILE* const file = file_;
     file_ = nullptr;
-    if (std::fclose(file) != 0)
+    if (std::fclose(file) != 0) {
         fail(failure);
+    }
 
 #ifdef _WIN32
     if (!MoveFileExW(temporary_.c_str(), destination_.c_str(),
@@ -288,8 +315,9 @@ void AtomicFileWriter::commit() {
     }
     temporary_.clear();
     const std::filesystem::path folder = destination_.has_parent_path() ? destination_.parent_path() : ".";
-    if (const int sync_error = sync_folder(folder); sync_error != 0)
+    if (const int sync_error = sync_folder(folder); sync_error != 0) {
         throw_file_error(failure, target_, errno_text(sync_error));
+    }
 #endif
 }
 

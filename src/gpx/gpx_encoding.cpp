@@ -34,8 +34,9 @@ std::optional<EncodingChoice> from_byte_order_mark(std::string_view bytes) {
         {"\xFE\xFF", "UTF-16BE"},
     }};
     for (const Mark& mark : marks) {
-        if (bytes.substr(0, mark.bytes.size()) == mark.bytes)
+        if (bytes.substr(0, mark.bytes.size()) == mark.bytes) {
             return EncodingChoice{mark.name, mark.bytes.size(), false};
+        }
     }
     return std::nullopt;
 }
@@ -43,10 +44,12 @@ std::optional<EncodingChoice> from_byte_order_mark(std::string_view bytes) {
 // A document without a mark that opens with "<?" in 16-bit code units is UTF-16: the XML standard's own
 // detection, which the detector does not do (it calls such text ASCII).
 std::optional<std::string> unmarked_utf16(std::string_view bytes) {
-    if (bytes.substr(0, 4) == std::string_view("<\0?\0", 4))
+    if (bytes.substr(0, 4) == std::string_view("<\0?\0", 4)) {
         return "UTF-16LE";
-    if (bytes.substr(0, 4) == std::string_view("\0<\0?", 4))
+    }
+    if (bytes.substr(0, 4) == std::string_view("\0<\0?", 4)) {
         return "UTF-16BE";
+    }
     return std::nullopt;
 }
 
@@ -67,32 +70,41 @@ bool is_label_character(char c) {
 std::optional<std::string> declared_encoding(std::string_view bytes) {
     constexpr std::size_t declaration_window = 200;
     const std::string_view head = bytes.substr(0, declaration_window);
-    if (head.substr(0, 5) != "<?xml" || head.size() < 6 || !is_xml_space(head[5]))
+    if (head.substr(0, 5) != "<?xml" || head.size() < 6 || !is_xml_space(head[5])) {
         return std::nullopt;
+    }
     const std::size_t close = head.find("?>");
     const std::string_view declaration = head.substr(0, close);
     std::size_t at = declaration.find("encoding");
-    while (at != std::string_view::npos && !is_xml_space(declaration[at - 1]))
+    while (at != std::string_view::npos && !is_xml_space(declaration[at - 1])) {
         at = declaration.find("encoding", at + 1);
-    if (at == std::string_view::npos || close == std::string_view::npos)
+    }
+    if (at == std::string_view::npos || close == std::string_view::npos) {
         return std::nullopt;
+    }
     std::size_t i = at + 8;
-    while (i < declaration.size() && is_xml_space(declaration[i]))
+    while (i < declaration.size() && is_xml_space(declaration[i])) {
         ++i;
-    if (i >= declaration.size() || declaration[i] != '=')
+    }
+    if (i >= declaration.size() || declaration[i] != '=') {
         return std::nullopt;
+    }
     ++i;
-    while (i < declaration.size() && is_xml_space(declaration[i]))
+    while (i < declaration.size() && is_xml_space(declaration[i])) {
         ++i;
-    if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\''))
+    }
+    if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\'')) {
         return std::nullopt;
+    }
     const char quote = declaration[i];
     const std::size_t end = declaration.find(quote, i + 1);
-    if (end == std::string_view::npos || end == i + 1)
+    if (end == std::string_view::npos || end == i + 1) {
         return std::nullopt;
+    }
     const std::string_view label = declaration.substr(i + 1, end - i - 1);
-    if (!std::all_of(label.begin(), label.end(), is_label_character))
+    if (!std::all_of(label.begin(), label.end(), is_label_character)) {
         return std::nullopt;
+    }
     return std::string(label);
 }
 
@@ -100,8 +112,9 @@ std::optional<std::string> declared_encoding(std::string_view bytes) {
 bool is_unicode_label(std::string_view label) {
     std::string folded;
     for (char c : label) {
-        if (c != '-' && c != '_')
+        if (c != '-' && c != '_') {
             folded += ascii_lower(c);
+        }
     }
     return folded.rfind("utf", 0) == 0 || folded.rfind("ucs", 0) == 0;
 }
@@ -120,18 +133,21 @@ std::size_t next_non_ascii(std::string_view bytes, std::size_t from) {
     while (from + 8 <= bytes.size()) {
         std::uint64_t word;
         std::memcpy(&word, bytes.data() + from, 8);
-        if ((word & high_bits) != 0)
+        if ((word & high_bits) != 0) {
             break;
+        }
         from += 8;
     }
-    while (from < bytes.size() && static_cast<unsigned char>(bytes[from]) < 0x80)
+    while (from < bytes.size() && static_cast<unsigned char>(bytes[from]) < 0x80) {
         ++from;
+    }
     return from;
 }
 
 std::size_t next_ascii(std::string_view bytes, std::size_t from) {
-    while (from < bytes.size() && static_cast<unsigned char>(bytes[from]) >= 0x80)
+    while (from < bytes.size() && static_cast<unsigned char>(bytes[from]) >= 0x80) {
         ++from;
+    }
     return from;
 }
 
@@ -158,8 +174,9 @@ template <typename Feed> void for_each_non_ascii_stretch(std::string_view bytes,
 
 std::string detector_guess(std::string_view bytes) {
     const uchardet_t detector = uchardet_new();
-    if (detector == nullptr)
+    if (detector == nullptr) {
         return {};
+    }
     bool failed = false;
     for_each_non_ascii_stretch(bytes, [&](std::string_view piece) {
         // A line break between pieces keeps the end of one and the start of the next apart.
@@ -177,18 +194,23 @@ std::string detector_guess(std::string_view bytes) {
 }
 
 EncodingChoice choose(std::string_view bytes) {
-    if (auto marked = from_byte_order_mark(bytes))
+    if (auto marked = from_byte_order_mark(bytes)) {
         return *marked;
-    if (bytes.find('\0') == std::string_view::npos && is_valid_utf8(bytes))
+    }
+    if (bytes.find('\0') == std::string_view::npos && is_valid_utf8(bytes)) {
         return {"UTF-8", 0, true};
-    if (auto unmarked = unmarked_utf16(bytes))
+    }
+    if (auto unmarked = unmarked_utf16(bytes)) {
         return {*unmarked, 0, false};
+    }
     if (auto label = declared_encoding(bytes);
-        label && !is_unicode_label(*label) && is_known_encoding(*label))
+        label && !is_unicode_label(*label) && is_known_encoding(*label)) {
         return {*label, 0, false};
+    }
     std::string guess = detector_guess(bytes);
-    if (guess.empty() || guess == "ASCII" || !is_known_encoding(guess))
+    if (guess.empty() || guess == "ASCII" || !is_known_encoding(guess)) {
         return {"UTF-8", 0, false};
+    }
     return {guess, 0, false};
 }
 

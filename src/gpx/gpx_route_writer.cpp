@@ -30,8 +30,9 @@ std::string_view escaped(char c, EscapeFor where) {
     default:
         break;
     }
-    if (where == EscapeFor::text)
+    if (where == EscapeFor::text) {
         return {};
+    }
     switch (c) {
     case '"':
         return "&quot;";
@@ -49,10 +50,11 @@ std::string_view escaped(char c, EscapeFor where) {
 void append_escaped(std::string& out, std::string_view text, EscapeFor where) {
     for (const char c : xml_safe_text(text)) {
         const std::string_view reference = escaped(c, where);
-        if (reference.empty())
+        if (reference.empty()) {
             out += c;
-        else
+        } else {
             out += reference;
+        }
     }
 }
 

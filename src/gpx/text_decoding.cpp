@@ -1,6 +1,5 @@
 #include "gpx/text_decoding.h"
 
-
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
@@ -37,18 +36,21 @@ std::size_t multibyte_length(const unsigned char* p, const unsigned char* end) {
     const auto is_tail = [](unsigned char c) { return (c & 0xC0) == 0x80; };
     const std::size_t left = static_cast<std::size_t>(end - p);
     const unsigned char lead = p[0];
-    if (lead >= 0xC2 && lead <= 0xDF)
+    if (lead >= 0xC2 && lead <= 0xDF) {
         return left >= 2 && is_tail(p[1]) ? 2 : 0;
+    }
     if (lead >= 0xE0 && lead <= 0xEF) {
-        if (left < 3)
+        if (left < 3) {
             return 0;
+        }
         const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
         const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
         return p[1] >= low && p[1] <= high && is_tail(p[2]) ? 3 : 0;
     }
     if (lead >= 0xF0 && lead <= 0xF4) {
-        if (left < 4)
+        if (left < 4) {
             return 0;
+        }
         const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
         const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
         return p[1] >= low && p[1] <= high && is_tail(p[2]) && is_tail(p[3]) ? 4 : 0;
@@ -67,23 +69,26 @@ Converter open_converter(std::string_view name) {
     const std::string terminated(name);
     UErrorCode status = U_ZERO_ERROR;
     Converter converter(ucnv_open(terminated.c_str(), &status));
-    if (U_FAILURE(status))
+    if (U_FAILURE(status)) {
         return nullptr;
+    }
     return converter;
 }
 
 Converter open_or_throw(std::string_view name) {
     Converter converter = open_converter(name);
-    if (!converter)
+    if (!converter) {
         throw DecodeError("Неизвестная кодировка «" + std::string(name) + "»");
+    }
     return converter;
 }
 
 // ICU's own substitute is U+001A for code pages whose substitution byte is 0x1A; we always want U+FFFD.
 void substitute_replacement_character(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
                                       UConverterCallbackReason reason, UErrorCode* status) {
-    if (reason > UCNV_IRREGULAR)
+    if (reason > UCNV_IRREGULAR) {
         return;
+    }
     *status = U_ZERO_ERROR;
     const UChar replacement = 0xFFFD;
     ucnv_cbToUWriteUChars(args, &replacement, 1, 0, status);
@@ -98,14 +103,17 @@ public:
     explicit SingleByteTable(UConverter* converter) {
         UErrorCode status = U_ZERO_ERROR;
         ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-        for (int byte = 0; byte < 256; ++byte)
+        for (int byte = 0; byte < 256; ++byte) {
             read_from_icu(converter, static_cast<unsigned char>(byte));
+        }
         ucnv_resetToUnicode(converter);
         status = U_ZERO_ERROR;
-        if (std::string_view(ucnv_getName(converter, &status)) == "ibm-5347_P100-1998") // windows-1251
+        if (std::string_view(ucnv_getName(converter, &status)) == "ibm-5347_P100-1998") { // windows-1251
             length_[0x98] = 0;
-        for (const unsigned char byte : {0x1A, 0x1C, 0x7F})
+        }
+        for (const unsigned char byte : {0x1A, 0x1C, 0x7F}) {
             set(byte, std::string_view(reinterpret_cast<const char*>(&byte), 1));
+        }
     }
 
     // The UTF-8 length of the byte's character; 0 when the byte has none.
@@ -124,14 +132,16 @@ private:
         const char source = static_cast<char>(byte);
         const int32_t units =
             ucnv_toUChars(converter, character.data(), character.size(), &source, 1, &status);
-        if (U_FAILURE(status) || units <= 0)
+        if (U_FAILURE(status) || units <= 0) {
             return;
+        }
         std::array<char, 8> utf8{};
         int32_t utf8_length = 0;
         status = U_ZERO_ERROR;
         u_strToUTF8(utf8.data(), utf8.size(), &utf8_length, character.data(), units, &status);
-        if (U_SUCCESS(status) && utf8_length > 0 && utf8_length <= 4)
+        if (U_SUCCESS(status) && utf8_length > 0 && utf8_length <= 4) {
             set(byte, std::string_view(utf8.data(), static_cast<std::size_t>(utf8_length)));
+        }
     }
 
     void set(unsigned char byte, std::string_view utf8) {
@@ -159,11 +169,12 @@ public:
     Utf8Decoder(std::string_view encoding, bool strict)
         : encoding_(encoding), source_(open_or_throw(encoding)), utf8_(open_or_throw("UTF-8")) {
         UErrorCode status = U_ZERO_ERROR;
-        if (strict)
+        if (strict) {
             ucnv_setToUCallBack(source_.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-        else
+        } else {
             ucnv_setToUCallBack(source_.get(), substitute_replacement_character, nullptr, nullptr, nullptr,
                                 &status);
+        }
     }
 
     UConverter* source() { return source_.get(); }
@@ -208,8 +219,9 @@ private:
         std::int8_t length = static_cast<std::int8_t>(invalid.size());
         UErrorCode status = U_ZERO_ERROR;
         ucnv_getInvalidChars(source_.get(), invalid.data(), &length, &status);
-        if (U_FAILURE(status) || length <= 0)
+        if (U_FAILURE(status) || length <= 0) {
             length = 1;
+        }
         const std::size_t consumed = static_cast<std::size_t>(stopped_at - bytes.data());
         const std::size_t position = consumed >= static_cast<std::size_t>(length) ? consumed - length : 0;
         throw_undefined_byte(static_cast<unsigned char>(bytes[position]), offset + position, encoding_);
@@ -226,24 +238,28 @@ std::string decode_single_byte(std::string_view bytes, const SingleByteTable& ta
     std::size_t size = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const std::size_t length = table.length(byte_at(i));
-        if (length == 0 && strict)
+        if (length == 0 && strict) {
             throw_undefined_byte(byte_at(i), i, encoding);
+        }
         size += length == 0 ? replacement_character.size() : length;
     }
     std::string out;
     out.reserve(size);
     for (std::size_t i = 0; i < bytes.size();) {
         const std::size_t run_start = i;
-        while (i < bytes.size() && table.is_itself(byte_at(i)))
+        while (i < bytes.size() && table.is_itself(byte_at(i))) {
             ++i;
+        }
         out.append(bytes.data() + run_start, i - run_start);
-        if (i == bytes.size())
+        if (i == bytes.size()) {
             break;
+        }
         const std::size_t length = table.length(byte_at(i));
-        if (length == 0)
+        if (length == 0) {
             out += replacement_character;
-        else
+        } else {
             out.append(table.utf8(byte_at(i)), length);
+        }
         ++i;
     }
     return out;
@@ -251,10 +267,12 @@ std::string decode_single_byte(std::string_view bytes, const SingleByteTable& ta
 
 std::string decode(std::string_view bytes, std::string_view encoding, bool strict) {
     Utf8Decoder decoder(encoding, strict);
-    if (ucnv_getType(decoder.source()) == UCNV_UTF8 && is_valid_utf8(bytes))
+    if (ucnv_getType(decoder.source()) == UCNV_UTF8 && is_valid_utf8(bytes)) {
         return std::string(bytes);
-    if (ucnv_getType(decoder.source()) == UCNV_SBCS)
+    }
+    if (ucnv_getType(decoder.source()) == UCNV_SBCS) {
         return decode_single_byte(bytes, SingleByteTable(decoder.source()), encoding, strict);
+    }
     std::string out;
     decoder.append(bytes, 0, out);
     return out;
@@ -276,8 +294,9 @@ std::size_t valid_utf8_length(std::string_view bytes) {
             continue;
         }
         const std::size_t length = multibyte_length(p, end);
-        if (length == 0)
+        if (length == 0) {
             break;
+        }
         p += length;
     }
     return static_cast<std::size_t>(p - begin);

@@ -10,13 +10,15 @@ namespace orvenil {
 BusyCursor::BusyCursor(Qt::CursorShape shape) {
     auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     shown_ = application != nullptr && QThread::currentThread() == application->thread();
-    if (shown_)
+    if (shown_) {
         QGuiApplication::setOverrideCursor(QCursor(shape));
+    }
 }
 
 BusyCursor::~BusyCursor() {
-    if (shown_)
+    if (shown_) {
         QGuiApplication::restoreOverrideCursor();
+    }
 }
 
 } // namespace orvenil

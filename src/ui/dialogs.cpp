@@ -25,8 +25,9 @@ QStringList name_filters(const QList<FileFilter>& filters) {
 // The extension a filter's pattern names ("*.csv" gives "csv"); empty for a pattern such as "*" or "*.*".
 QString pattern_extension(const QString& pattern) {
     const QString first = pattern.section(u' ', 0, 0);
-    if (!first.startsWith(QStringLiteral("*.")))
+    if (!first.startsWith(QStringLiteral("*."))) {
         return {};
+    }
     const QString extension = first.mid(2);
     return extension.contains(u'*') || extension.contains(u'?') ? QString() : extension;
 }
@@ -42,15 +43,17 @@ QString folder_key(const QString& place) {
 
 // The folder remembered for the current place when it still exists; empty otherwise.
 QString remembered_folder() {
-    if (current_place().isEmpty())
+    if (current_place().isEmpty()) {
         return {};
+    }
     const QString folder = open_settings()->value(folder_key(current_place())).toString();
     return !folder.isEmpty() && QDir(folder).exists() ? folder : QString();
 }
 
 void remember_folder(const QStringList& chosen) {
-    if (current_place().isEmpty() || chosen.isEmpty())
+    if (current_place().isEmpty() || chosen.isEmpty()) {
         return;
+    }
     open_settings()->setValue(folder_key(current_place()), QFileInfo(chosen.first()).absolutePath());
 }
 
@@ -59,8 +62,9 @@ QStringList run_file_dialog(QWidget* parent, const QList<FileFilter>& filters, Q
                             QFileDialog::AcceptMode accept, const QString& default_extension = {},
                             const QString& suggested_name = {}) {
     QFileDialog dialog(parent);
-    if (const QString folder = remembered_folder(); !folder.isEmpty())
+    if (const QString folder = remembered_folder(); !folder.isEmpty()) {
         dialog.setDirectory(folder);
+    }
     if (!suggested_name.isEmpty()) {
         dialog.selectFile(suggested_name);
     }

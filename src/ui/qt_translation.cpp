@@ -19,8 +19,9 @@ bool install_qt_translation(QCoreApplication& application) {
         for (const QString& catalog : {QStringLiteral("qt"), QStringLiteral("qtbase")}) {
             if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), catalog, QStringLiteral("_"),
                                  folder) &&
-                QCoreApplication::installTranslator(translator))
+                QCoreApplication::installTranslator(translator)) {
                 return true;
+            }
         }
     }
     delete translator;

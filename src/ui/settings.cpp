@@ -13,8 +13,9 @@ QString& settings_file() {
 } // namespace
 
 std::unique_ptr<QSettings> open_settings() {
-    if (!settings_file().isEmpty())
+    if (!settings_file().isEmpty()) {
         return std::make_unique<QSettings>(settings_file(), QSettings::IniFormat);
+    }
     return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                        QStringLiteral("Orvenil"), QStringLiteral("Orvenil"));
 }

@@ -54,15 +54,17 @@ bool is_block_break(QChar c) {
 
 // The length of the block break at `at`; 0 when there is none.
 qsizetype break_length(const QString& text, qsizetype at) {
-    if (at >= text.size() || !is_block_break(text[at]))
+    if (at >= text.size() || !is_block_break(text[at])) {
         return 0;
+    }
     return text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n' ? 2 : 1;
 }
 
 // The length of the block break that ends the text; 0 when it ends otherwise.
 qsizetype final_break_length(const QString& text) {
-    if (text.endsWith(QStringLiteral("\r\n")))
+    if (text.endsWith(QStringLiteral("\r\n"))) {
         return 2;
+    }
     return !text.isEmpty() && is_block_break(text.back()) ? 1 : 0;
 }
 
@@ -76,8 +78,9 @@ void append_shortening_long_lines(QTextDocument& document, const QString& text) 
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype end = start;
-        while (end < text.size() && break_length(text, end) == 0)
+        while (end < text.size() && break_length(text, end) == 0) {
             ++end;
+        }
         const qsizetype ending = break_length(text, end);
         const QString block_before = cursor.block().text();
         const QStringView line = QStringView(text).mid(start, end - start);
@@ -88,14 +91,16 @@ void append_shortening_long_lines(QTextDocument& document, const QString& text) 
             // final line break still ends it.
             const qsizetype rest_end = text.size() - final_break_length(text);
             insert_shortened(cursor, block_before, QStringView(text).mid(start, rest_end - start), room);
-            if (rest_end < text.size())
+            if (rest_end < text.size()) {
                 cursor.insertBlock();
+            }
             break;
         }
-        if (shown < line.size())
+        if (shown < line.size()) {
             insert_shortened(cursor, block_before, line, shown);
-        else
+        } else {
             cursor.insertText(line.toString());
+        }
         shown_in_all += shown;
         if (ending > 0) {
             cursor.insertBlock();
@@ -109,8 +114,9 @@ void append_shortening_long_lines(QTextDocument& document, const QString& text) 
 QString whole_text(const QTextDocument& document) {
     QString text;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (block != document.begin())
+        if (block != document.begin()) {
             text += u'\n';
+        }
         text += block_text(block);
     }
     return text;
@@ -125,15 +131,17 @@ QString whole_selected_text(const QTextCursor& selection) {
          block = block.next()) {
         const int block_start = block.position();
         const int block_end = block_start + block.length() - 1; // before the block separator
-        if (block_start > from)
+        if (block_start > from) {
             text += u'\n';
+        }
         const int first = std::max(from, block_start);
         const int last = std::min(to, block_end);
         const QString* whole = whole_of(block);
-        if (whole != nullptr && last > first)
+        if (whole != nullptr && last > first) {
             text += *whole;
-        else
+        } else {
             text += block.text().mid(first - block_start, std::max(0, last - first));
+        }
     }
     return text;
 }

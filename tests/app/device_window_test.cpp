@@ -93,15 +93,18 @@ TEST_F(DeviceWindowTest, TheWindowLivesWhileTheConverterRunsAndItsDeviceButtonsW
     QTimer::singleShot(0, [&] {
         seen.timer_fired = true;
         for (const char* name : one_shot_buttons) {
-            if (button(name)->isEnabled())
+            if (button(name)->isEnabled()) {
                 seen.enabled_device_buttons << QString::fromLatin1(name);
+            }
         }
-        if (button("start_pvt")->isEnabled())
+        if (button("start_pvt")->isEnabled()) {
             seen.enabled_device_buttons << QStringLiteral("start_pvt");
+        }
         seen.live_capture_stop_and_save_enabled =
             button("stop_pvt")->isEnabled() && button("save_pvt_to_file")->isEnabled();
-        if (const QCursor* cursor = QGuiApplication::overrideCursor())
+        if (const QCursor* cursor = QGuiApplication::overrideCursor()) {
             seen.cursor = cursor->shape();
+        }
         window_->tabs()->setCurrentIndex(6);
         seen.tab_after_switch = window_->tabs()->currentIndex();
         // A click meanwhile is not queued as another run.
@@ -117,8 +120,9 @@ TEST_F(DeviceWindowTest, TheWindowLivesWhileTheConverterRunsAndItsDeviceButtonsW
     EXPECT_EQ(seen.cursor, Qt::BusyCursor);
     EXPECT_EQ(seen.tab_after_switch, 6);
     EXPECT_EQ(window_log(), QStringLiteral("ID устройства: Unit ID: 3456789012\n\n"));
-    for (const char* name : one_shot_buttons)
+    for (const char* name : one_shot_buttons) {
         EXPECT_TRUE(button(name)->isEnabled()) << name;
+    }
     EXPECT_TRUE(button("start_pvt")->isEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
@@ -133,8 +137,9 @@ TEST_F(DeviceWindowTest, WhileACaptureConverterIsAliveNoOtherOperationStartsOne)
     const auto enabled_one_shot_buttons = [&] {
         QStringList names;
         for (const char* name : one_shot_buttons) {
-            if (button(name)->isEnabled())
+            if (button(name)->isEnabled()) {
                 names << QString::fromLatin1(name);
+            }
         }
         return names;
     };

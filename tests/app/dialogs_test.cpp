@@ -103,8 +103,9 @@ TEST(QtDialogs, ANameWithoutExtensionTakesTheChosenFiltersExtension) {
         when_shown<QFileDialog>([&](QFileDialog& dialog) {
             auto* filter_list = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
             ASSERT_NE(filter_list, nullptr);
-            for (int i = 0; i < c.filter_steps; ++i)
+            for (int i = 0; i < c.filter_steps; ++i) {
                 QTest::keyClick(filter_list, Qt::Key_Down);
+            }
             dialog.selectFile(dir.filePath(QString::fromUtf8(c.typed)));
             QMetaObject::invokeMethod(&dialog, "accept");
         });
@@ -122,8 +123,9 @@ QString save_in_place(const QString& place, const QString& chosen) {
         QMetaObject::invokeMethod(&dialog, "accept");
     });
     std::optional<FileDialogPlace> scope;
-    if (!place.isEmpty())
+    if (!place.isEmpty()) {
         scope.emplace(place);
+    }
     dialogs().save_file(nullptr, csv_filters, QStringLiteral(".csv"));
     return started_in;
 }
@@ -154,8 +156,10 @@ TEST(QtDialogs, QtsOwnTextsAreRussian) {
     ASSERT_TRUE(install_qt_translation(*qApp));
     QStringList buttons;
     when_shown<QFileDialog>([&](QFileDialog& dialog) {
-        for (const QPushButton* button : dialog.findChild<QDialogButtonBox*>()->findChildren<QPushButton*>())
+        for (const QPushButton* button :
+             dialog.findChild<QDialogButtonBox*>()->findChildren<QPushButton*>()) {
             buttons << button->text();
+        }
         dialog.reject();
     });
     dialogs().save_file(nullptr, csv_filters, QStringLiteral(".csv"));

@@ -157,8 +157,9 @@ TEST_F(MainWindowTest, ANarrowWindowScrollsTheTabBarAndKeepsEveryLabelWhole) {
     ASSERT_EQ(window.size(), QSize(800, 600)) << "the window cannot be made that small";
     QTabBar* bar = window.tabs()->tabBar();
     int visible_arrows = 0;
-    for (const QToolButton* arrow : bar->findChildren<QToolButton*>())
+    for (const QToolButton* arrow : bar->findChildren<QToolButton*>()) {
         visible_arrows += arrow->isVisible() ? 1 : 0;
+    }
     EXPECT_EQ(visible_arrows, 2);
     const QFontMetrics metrics = bar->fontMetrics();
     for (int i = 0; i < bar->count(); ++i) {
@@ -198,8 +199,9 @@ TEST_F(MainWindowTest, TheLogShowsAScrollBarOnlyWhenItsTextIsLongerThanItIsHigh)
     log->clear();
     QTest::qWait(0);
     EXPECT_FALSE(log->verticalScrollBar()->isVisible());
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
         log_print(QString::number(i));
+    }
     QTest::qWait(0);
     EXPECT_TRUE(log->verticalScrollBar()->isVisible());
 }
@@ -333,8 +335,9 @@ TEST(PortSelector, IsLabelledAndReadsThePortsAnewOnRequest) {
     QComboBox* combo = window.combo();
     const auto listed = [combo] {
         QStringList names;
-        for (int i = 0; i < combo->count(); ++i)
+        for (int i = 0; i < combo->count(); ++i) {
             names << combo->itemText(i);
+        }
         return names;
     };
     const auto* label = window.findChild<QLabel*>(QStringLiteral("port_label"));

@@ -59,8 +59,9 @@ protected:
 
     static QScreen* screen(const char* name) {
         for (QScreen* screen : QGuiApplication::screens()) {
-            if (screen->name() == QLatin1String(name))
+            if (screen->name() == QLatin1String(name)) {
                 return screen;
+            }
         }
         ADD_FAILURE() << "no screen " << name;
         return QGuiApplication::primaryScreen();

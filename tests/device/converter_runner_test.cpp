@@ -31,8 +31,9 @@ TEST_F(ConverterRunnerTest, PassesThePortAndCommandAsSeparateArgumentsUnchanged)
 
 TEST_F(ConverterRunnerTest, CollectsBothOutputsAsBytesWhateverTheExitStatus) {
     QByteArray every_byte;
-    for (int byte = 0; byte < 256; ++byte)
+    for (int byte = 0; byte < 256; ++byte) {
         every_byte += static_cast<char>(byte);
+    }
     scenario({step("stdout", every_byte), step("stderr", "warning\r\n"), step("stdout", "end"), "exit 7"});
 
     const ConverterResult result = run_converter(QStringLiteral("COM3"), {QStringLiteral("info")});
@@ -125,8 +126,9 @@ TEST_F(ConverterRunnerTest, TheEventLoopRunsWithABusyCursorWhileTheConverterWork
     // The converter waits for this timer: the run can only end if the loop ran meanwhile.
     QTimer::singleShot(0, [&] {
         timer_fired = true;
-        if (const QCursor* cursor = QGuiApplication::overrideCursor())
+        if (const QCursor* cursor = QGuiApplication::overrideCursor()) {
             cursor_during_run = cursor->shape();
+        }
         write_bytes(release, "go");
     });
 

@@ -102,15 +102,17 @@ TEST_F(DeviceQueriesTest, APositionIsLoggedInDegreesWithSixDecimals) {
         {"lat=-, lon=37.6", "Ошибка разбора координат: «-» не является числом\n"},
         {"lat=55.75, lon=1.2.3", "Ошибка разбора координат: «1.2.3» не является числом\n"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(run(get_position, {step("stdout", c.output)}), QString::fromUtf8(c.logged)) << c.output;
+    }
 }
 
 TEST(PositionLogLine, WhiteSpaceBeforeLonIsTheNumberRulesWhiteSpace) {
     // A character is white space to the number rules when it may surround a number: " 7 " reads as 7.
     for (char32_t c = 1; c < 0x3100; ++c) {
-        if (c >= 0xD800 && c <= 0xDFFF)
+        if (c >= 0xD800 && c <= 0xDFFF) {
             continue;
+        }
         const QString space = QString::fromUcs4(&c, 1);
         const std::string around = (space + u'7' + space).toStdString();
         const bool number_space = parse_real(around) == std::optional<double>(7.0);
@@ -176,8 +178,9 @@ TEST_F(DeviceQueriesTest, OutputOfAnyBytesAndLengthKeepsTheLog) {
     set_port(QStringLiteral("COM3"));
     std::mt19937 random(20240611);
     QByteArray noise;
-    for (int i = 0; i < 65536; ++i)
+    for (int i = 0; i < 65536; ++i) {
         noise += static_cast<char>(random() & 0xff);
+    }
     scenario({step("stdout", noise), "stdout-repeat 65536 0123456789abcdef", step("stderr", noise)});
     log_print(QStringLiteral("до"));
 

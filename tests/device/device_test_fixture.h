@@ -63,10 +63,11 @@ public:
     explicit EnvironmentVariable(const char* name)
         : name_(name), was_set_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {}
     ~EnvironmentVariable() {
-        if (was_set_)
+        if (was_set_) {
             qputenv(name_, old_);
-        else
+        } else {
             qunsetenv(name_);
+        }
     }
     void set(const QString& value) { qputenv(name_, value.toLocal8Bit()); }
     QString old_value() const { return QString::fromLocal8Bit(old_); }
@@ -106,8 +107,9 @@ protected:
     void scenario(const std::vector<std::string>& steps) {
         QFile file(path(QStringLiteral("scenario.txt")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        for (const std::string& line : steps)
+        for (const std::string& line : steps) {
             file.write(QByteArray::fromStdString(line + '\n'));
+        }
     }
 
     // The step that makes the fake write its arguments where recorded_args() reads them.
@@ -118,8 +120,9 @@ protected:
     // The converter's arguments after its name, or {"not started"} when it never ran.
     QStringList recorded_args() const {
         QFile file(path(QStringLiteral("args.txt")));
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly)) {
             return {QStringLiteral("not started")};
+        }
         QStringList args = QString::fromUtf8(file.readAll()).split(u'\n');
         args.removeLast(); // every argument ends in a line feed
         return args;

@@ -23,8 +23,9 @@ TEST(ProgressFrame, RecognisesTqdmFramesWithTheBarInAnyCharacters) {
         QStringLiteral(
             "100%|\uFFFD\uFFFD| 1.00k/1.00k [00:00<00:00, 844.94it/s]   "), // padded over a longer frame
     };
-    for (const QString& frame : frames)
+    for (const QString& frame : frames) {
         EXPECT_TRUE(is_progress_frame(frame)) << frame.toStdString();
+    }
 }
 
 TEST(ProgressFrame, LeavesEveryOtherTextAlone) {
@@ -40,8 +41,9 @@ TEST(ProgressFrame, LeavesEveryOtherTextAlone) {
         QStringLiteral("0it [00:00, ?it/s]\n"),
         QString(),
     };
-    for (const QString& text : texts)
+    for (const QString& text : texts) {
         EXPECT_FALSE(is_progress_frame(text)) << text.toStdString();
+    }
 }
 
 TEST(RemoveProgressFrames, KeepsWhatIsNotABar) {
@@ -64,8 +66,9 @@ TEST(RemoveProgressFrames, KeepsWhatIsNotABar) {
         {QStringLiteral("a\rb\n\n  \n"), QStringLiteral("a\rb\n\n  \n")},
         {QStringLiteral(" \t\n"), QStringLiteral(" \t\n")},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(remove_progress_frames(c.error_text), c.remains) << c.error_text.toStdString();
+    }
 }
 
 TEST(RemoveProgressFrames, KeepsLongTextWithoutLineBreaks) {

@@ -57,9 +57,10 @@ TEST(PacketRetryLines, OnlyResentPacketLinesAndBlankLines) {
         {"'Packet was not received correctly, twice'\n", ""},
         {" \n", ""},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(packet_retry_lines(QString::fromUtf8(c.error_text)), QString::fromUtf8(c.retries))
             << c.error_text;
+    }
 }
 
 } // namespace

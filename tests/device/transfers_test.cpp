@@ -37,8 +37,9 @@ protected:
     // The converter's runs in order, each as its arguments joined by blanks; empty when none ran.
     QStringList runs() const {
         QFile file(path(QStringLiteral("runs.txt")));
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly)) {
             return {};
+        }
         QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
         lines.removeLast();
         return lines;
@@ -65,8 +66,9 @@ protected:
             const auto* list = dialog.findChild<QPlainTextEdit*>(QStringLiteral("changes"));
             shown_changes_ = list ? list->toPlainText() : QStringLiteral("<no list of changes>");
             for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
-                if (button->text() == button_text)
+                if (button->text() == button_text) {
                     button->click();
+                }
             }
         });
     }
@@ -76,8 +78,9 @@ protected:
     // The temporary file the converter was given (argument 4), checked to be a fresh one of our own.
     QString temporary_argument() const {
         const QStringList args = recorded_args();
-        if (args.size() < 4)
+        if (args.size() < 4) {
             return {};
+        }
         EXPECT_TRUE(args[3].startsWith(temporary_folder_ + u'/')) << args[3].toStdString();
         EXPECT_TRUE(args[3].endsWith(QStringLiteral(".gpx")));
         return args[3];
@@ -161,8 +164,9 @@ TEST_F(TransfersTest, EveryWaypointDownloadFailureLeavesNoTemporaryFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         scenario(c.steps);
-        if (!c.save_answer.isEmpty())
+        if (!c.save_answer.isEmpty()) {
             dialogs_.answer_save(c.save_answer == QStringLiteral("-") ? QString() : c.save_answer);
+        }
         log_->clear();
 
         get_waypoints();
@@ -379,8 +383,9 @@ TEST_F(TransfersTest, ARouteIsSentAsAGpxCopyWhateverItsEnding) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chosen);
         const QString chosen = *c.chosen ? path(QString::fromUtf8(c.chosen)) : QString();
-        if (!chosen.isEmpty())
+        if (!chosen.isEmpty()) {
             write_bytes(chosen, plain_route);
+        }
         dialogs_.answer_open(chosen);
         QFile::remove(path(QStringLiteral("args.txt")));
         scenario({"unit d108-291", record_args(), keep_copy(),
@@ -410,11 +415,12 @@ TEST_F(TransfersTest, ALongCyrillicRouteIsRenamedAndSplitForTheUnitAfterTheUserA
     QByteArray original = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                           "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\">\r\n"
                           "<rte><name>Яма у коряги</name>\r\n";
-    for (int i = 1; i <= 75; ++i)
+    for (int i = 1; i <= 75; ++i) {
         original += QStringLiteral("<rtept lat=\"55,%1\" lon=\"37.6\"><name>Галс %2</name></rtept>\r\n")
                         .arg(1000 + i)
                         .arg(i)
                         .toUtf8();
+    }
     original += "</rte></gpx>\r\n";
     const QString chosen = path(QStringLiteral("route.gpx"));
     write_bytes(chosen, original);
@@ -548,8 +554,9 @@ TEST_F(TransfersTest, ARouteFileTheUnitCannotTakeIsNotUploaded) {
         SCOPED_TRACE(c.name);
         const QString chosen = path(QStringLiteral("route.gpx"));
         QFile::remove(chosen);
-        if (c.content != unreadable.toUtf8())
+        if (c.content != unreadable.toUtf8()) {
             write_bytes(chosen, c.content);
+        }
         dialogs_.answer_open(chosen);
         QFile::remove(path(QStringLiteral("runs.txt")));
         forget_known_unit();
@@ -585,8 +592,9 @@ TEST_F(TransfersTest, TheUnitIsAskedOncePerPortAndAgainAfterAFailedUpload) {
     upload({});
 
     QStringList commands;
-    for (const QString& run : runs())
+    for (const QString& run : runs()) {
         commands << run.section(u' ', 0, 2 + (run.contains(QStringLiteral("COM 3")) ? 1 : 0));
+    }
     EXPECT_EQ(commands,
               (QStringList{QStringLiteral("-p COM 3 protocols"), QStringLiteral("-p COM 3 info"),
                            QStringLiteral("-p COM 3 put-routes"), QStringLiteral("-p COM 3 put-routes"),

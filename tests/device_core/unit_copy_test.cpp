@@ -54,9 +54,10 @@ UploadSource source_of(const std::string& gpx) {
 
 std::string route_of(int count) {
     std::string gpx = "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\"><rte><name>Длинный путь</name>";
-    for (int i = 1; i <= count; ++i)
+    for (int i = 1; i <= count; ++i) {
         gpx += "<rtept lat=\"55." + std::to_string(i) + "\" lon=\"37\"><name>P" + std::to_string(i) +
                "</name></rtept>";
+    }
     return gpx + "</rte></gpx>";
 }
 

@@ -77,8 +77,9 @@ TEST(UnitNames, FollowTheUnitsRule) {
         UnitNames names(unit_name_rule(c.datatype, c.product_id));
         std::vector<std::string> given;
         double lat = 50.0;
-        for (const std::optional<std::string>& original : c.originals)
+        for (const std::optional<std::string>& original : c.originals) {
             given.push_back(names.point_name(original, lat += 0.001, 30.0));
+        }
         EXPECT_EQ(given, c.expected);
     }
 }

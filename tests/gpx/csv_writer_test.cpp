@@ -14,8 +14,9 @@ std::string write_rows(const std::vector<Row>& rows) {
     std::string out;
     CsvWriter writer(out);
     for (const Row& row : rows) {
-        for (const std::string& field : row)
+        for (const std::string& field : row) {
             writer.field(field);
+        }
         writer.end_row();
     }
     return out;
@@ -41,8 +42,9 @@ TEST(CsvWriter, QuotesOnlyCommaQuoteAndLineBreaks) {
         {"empty fields among others", {"", "x", ""}, ",x,\r\n"},
         {"no fields", {}, "\r\n"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(write_rows({c.row}), c.expected) << c.label;
+    }
 }
 
 TEST(CsvWriter, EachRowStartsAfresh) {

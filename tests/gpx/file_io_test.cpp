@@ -49,15 +49,17 @@ std::string get(const fs::path& path) {
 
 std::set<std::string> names_in(const fs::path& folder) {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
+    for (const auto& entry : fs::directory_iterator(folder)) {
         names.insert(entry.path().filename().string());
+    }
     return names;
 }
 
 std::string every_byte_value() {
     std::string bytes;
-    for (int byte = 0; byte < 256; ++byte)
+    for (int byte = 0; byte < 256; ++byte) {
         bytes += static_cast<char>(byte);
+    }
     return bytes;
 }
 
@@ -92,8 +94,9 @@ TEST_F(FileIoTest, ReadFailureNamesTheFileAndTheReason) {
 std::optional<fs::path> some_block_device() {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator("/dev", error)) {
-        if (entry.is_block_file(error))
+        if (entry.is_block_file(error)) {
             return entry.path();
+        }
     }
     return std::nullopt;
 }
@@ -107,8 +110,9 @@ TEST_F(FileIoTest, InputsThatAreNoFilesAreRefused) {
         {"/dev/null", "это устройство, а не файл"},
         {folder_ / "zero.gpx", "это устройство, а не файл"},
     };
-    if (const auto device = some_block_device())
+    if (const auto device = some_block_device()) {
         cases.emplace_back(*device, "это устройство, а не файл");
+    }
     for (const auto& [input, reason] : cases) {
         SCOPED_TRACE(input.string());
         try {

@@ -57,8 +57,9 @@ TEST(ChooseGpxEncoding, DecidesByMarkThenUtf8ThenDeclaration) {
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><gpx>\0</gpx>"s, "ISO-8859-1"},
         {"NUL byte, no declaration, detector sees ASCII", "<gpx>\0</gpx>"s, "UTF-8"},
     };
-    for (const ChoiceCase& c : cases)
+    for (const ChoiceCase& c : cases) {
         EXPECT_EQ(choose_gpx_encoding(c.bytes), c.expected) << c.label;
+    }
 }
 
 TEST(ChooseGpxEncoding, IgnoresDeclarationsThatCannotBeUsed) {
@@ -117,12 +118,14 @@ TEST(ChooseGpxEncoding, JudgesTheNonAsciiBytesWhereverTheyLie) {
                                  "Отмель за островом", "Ёлки у берега"};
     const auto gpx_file = [&](std::size_t track_bytes, bool cp1251) {
         std::string text = "<gpx><trk><trkseg>\n";
-        while (text.size() < track_bytes)
+        while (text.size() < track_bytes) {
             text += "<trkpt lat=\"55.7512\" lon=\"37.6184\"><time>2024-06-01T05:00:00Z</time></trkpt>\n";
+        }
         text += "</trkseg></trk>\n";
-        for (const std::string& name : names)
+        for (const std::string& name : names) {
             text += "<wpt lat=\"55.75\" lon=\"37.61\"><name>" + (cp1251 ? to_cp1251(name) : name) +
                     "</name></wpt>\n";
+        }
         return text + "</gpx>\n";
     };
     const auto waypoints = [](const std::string& text) { return text.substr(text.find("</trk>")); };

@@ -16,15 +16,17 @@ const std::string lake_utf8 = "Озеро";
 
 std::string repeated(std::string_view text, int times) {
     std::string out;
-    for (int i = 0; i < times; ++i)
+    for (int i = 0; i < times; ++i) {
         out += text;
+    }
     return out;
 }
 
 TEST(DecodeToUtf8, CodePage866DefinesEveryByte) {
     std::string all_bytes;
-    for (int byte = 0; byte < 256; ++byte)
+    for (int byte = 0; byte < 256; ++byte) {
         all_bytes += static_cast<char>(byte);
+    }
     for (const char* name : {"cp866", "IBM866"}) {
         std::string text;
         ASSERT_NO_THROW(text = decode_to_utf8_strict(all_bytes, name)) << name;
@@ -47,8 +49,9 @@ TEST(DecodeToUtf8, CodePage1251LeavesByte0x98Undefined) {
         }
         std::string every_other_byte;
         for (int byte = 0; byte < 256; ++byte) {
-            if (byte != 0x98)
+            if (byte != 0x98) {
                 every_other_byte += static_cast<char>(byte);
+            }
         }
         std::string text;
         ASSERT_NO_THROW(text = decode_to_utf8_strict(every_other_byte, name)) << name;
@@ -78,8 +81,9 @@ TEST(DecodeToUtf8, SubstitutesReplacementCharacter) {
         // Twice as long in UTF-8: the output grows while converting.
         {std::string(20000, '\xC0') + lake_cp1251, "cp1251", repeated("А", 20000) + lake_utf8},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(decode_to_utf8(c.bytes, c.encoding), c.expected) << c.encoding;
+    }
 }
 
 TEST(DecodeToUtf8, StrictNamesTheFirstBadByteAndItsPosition) {

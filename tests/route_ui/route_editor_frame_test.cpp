@@ -255,8 +255,9 @@ TEST_F(RouteEditorFrameTest, UndoGoesBackStepByStepAndADeletedPointReturnsSelect
     EXPECT_EQ(names(), std::vector<std::string>{}) << "nothing more to undo";
     expect_in_step();
 
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         press(list(), Qt::Key_Y, Qt::ControlModifier);
+    }
     EXPECT_EQ(names(), (std::vector<std::string>{"B", "C"}));
     expect_in_step();
 }

@@ -36,8 +36,9 @@ public:
     UploadPoint renamed(const UploadPoint& point) {
         UploadPoint copy = point;
         copy.name = names_.point_name(point.name, point.lat, point.lon);
-        if (copy.name != point.name && reported_.insert({point.name, *copy.name}).second)
+        if (copy.name != point.name && reported_.insert({point.name, *copy.name}).second) {
             changes_.push_back(original_text(point.name) + " → " + quoted(*copy.name));
+        }
         return copy;
     }
 
@@ -48,15 +49,17 @@ private:
 };
 
 void note_other_data(std::size_t count, std::vector<std::string>& changes) {
-    if (count > 0)
+    if (count > 0) {
         changes.push_back("прочие данные точек (комментарии, значки, время и др.) не передаются: " +
                           std::to_string(count));
+    }
 }
 
 std::string joined(const std::vector<std::string>& names) {
     std::string text;
-    for (const std::string& name : names)
+    for (const std::string& name : names) {
         text += (text.empty() ? "" : ", ") + name;
+    }
     return text;
 }
 
@@ -66,38 +69,44 @@ void add_route(const UploadRoute& route, int points_per_route, UnitNames& route_
     const auto per_route = static_cast<std::size_t>(points_per_route);
     const int parts = static_cast<int>((route.points.size() + per_route - 1) / per_route);
     const std::vector<std::string> names = route_names.route_names(route.name, parts);
-    if (parts > 1)
+    if (parts > 1) {
         copy.changes.push_back("маршрут " + original_text(route.name) + ": маршрут разбит на " +
                                std::to_string(parts) + " (" + joined(names) + ")");
-    else if (names_kept && names.front() != route.name)
+    } else if (names_kept && names.front() != route.name) {
         copy.changes.push_back("маршрут " + original_text(route.name) + " → " + quoted(names.front()));
+    }
     for (int part = 0; part < parts; ++part) {
         UploadRoute& piece = copy.routes.emplace_back();
         piece.name = names[static_cast<std::size_t>(part)];
         const auto first = route.points.begin() + static_cast<std::ptrdiff_t>(part * per_route);
         const auto last = route.points.begin() +
                           static_cast<std::ptrdiff_t>(std::min(route.points.size(), (part + 1) * per_route));
-        for (auto point = first; point != last; ++point)
+        for (auto point = first; point != last; ++point) {
             piece.points.push_back(points.renamed(*point));
+        }
     }
 }
 
 } // namespace
 
 std::string route_upload_refusal(const UnitProfile& unit) {
-    if (!unit.routes)
+    if (!unit.routes) {
         return "прибор не сообщил протокол передачи маршрутов: загрузить в него маршрут нельзя";
-    if (unit.routes->name == "A200")
+    }
+    if (unit.routes->name == "A200") {
         return "pygarmin не может загрузить маршруты в этот прибор: с его протоколом маршрутов A200 pygarmin "
                "не передаёт ни одного маршрута";
-    if (!unit.route_point_datatype())
+    }
+    if (!unit.route_point_datatype()) {
         return "прибор не сообщил тип данных точек маршрута (" + unit.routes->name + ")";
+    }
     return {};
 }
 
 std::string waypoint_upload_refusal(const UnitProfile& unit) {
-    if (!unit.waypoint_datatype())
+    if (!unit.waypoint_datatype()) {
         return "прибор не сообщил протокол передачи точек: загрузить в него точки нельзя";
+    }
     return {};
 }
 
@@ -113,10 +122,11 @@ std::optional<UnitCopy> make_route_copy(const UploadSource& source, const UnitPr
     copy.padded_length = has_fixed_six_byte_ident(point_datatype.value_or(0)) ? rule.length : 0;
     copy.with_elevation = keeps_elevation(point_datatype);
     const bool names_kept = unit.route_header_datatype() == 202;
-    if (!names_kept)
+    if (!names_kept) {
         copy.changes.push_back("прибор не хранит названий маршрутов (" +
                                (unit.routes ? joined(unit.routes->datatypes) : std::string()) +
                                "): названия не передаются");
+    }
     UnitNames route_names(rule);
     PointRenaming points(rule, copy.changes);
     for (const UploadRoute& route : source.routes) {
@@ -158,8 +168,9 @@ std::optional<UnitCopy> make_waypoint_copy(const UploadSource& source, const Uni
     copy.padded_length = has_fixed_six_byte_ident(datatype.value_or(0)) ? rule.length : 0;
     copy.with_elevation = keeps_elevation(datatype);
     PointRenaming points(rule, copy.changes);
-    for (const UploadPoint& waypoint : source.waypoints)
+    for (const UploadPoint& waypoint : source.waypoints) {
         copy.waypoints.push_back(points.renamed(waypoint));
+    }
     note_other_data(source.other_waypoint_data, copy.changes);
     return copy;
 }

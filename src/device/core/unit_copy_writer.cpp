@@ -28,8 +28,9 @@ void append_escaped(std::string& out, const std::string& text) {
 }
 
 void append_name(std::string& out, std::string name, int padded_length) {
-    if (name.size() < static_cast<std::size_t>(padded_length))
+    if (name.size() < static_cast<std::size_t>(padded_length)) {
         name.resize(static_cast<std::size_t>(padded_length), ' ');
+    }
     out += "<name>";
     append_escaped(out, name);
     out += "</name>";
@@ -60,14 +61,16 @@ std::string unit_copy_gpx(const UnitCopy& copy) {
     std::string out =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" creator=\"Orvenil\">\n";
-    for (const UploadPoint& waypoint : copy.waypoints)
+    for (const UploadPoint& waypoint : copy.waypoints) {
         append_point(out, "wpt", waypoint, copy);
+    }
     for (const UploadRoute& route : copy.routes) {
         out += "<rte>";
         append_name(out, route.name.value_or(std::string()), 0);
         out += '\n';
-        for (const UploadPoint& point : route.points)
+        for (const UploadPoint& point : route.points) {
             append_point(out, "rtept", point, copy);
+        }
         out += "</rte>\n";
     }
     out += "</gpx>\n";

@@ -62,8 +62,9 @@ bool has_fixed_six_byte_ident(int datatype) {
 }
 
 UnitNameRule unit_name_rule(int datatype, std::optional<int> product_id) {
-    if (has_fixed_six_byte_ident(datatype) || datatype == 105)
+    if (has_fixed_six_byte_ident(datatype) || datatype == 105) {
         return upper_case(6);
+    }
     return rule_of_model(product_id);
 }
 

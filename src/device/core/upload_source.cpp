@@ -25,8 +25,9 @@ bool is_gpx_element(std::string_view name, std::string_view local) {
 
 std::optional<std::string> name_of(const std::string& text) {
     const std::string_view stripped = strip_unicode_space(text);
-    if (stripped.empty())
+    if (stripped.empty()) {
         return std::nullopt;
+    }
     return std::string(stripped);
 }
 
@@ -34,8 +35,9 @@ class UploadReader {
 public:
     UploadReader() {
         parser_ = XML_ParserCreate("UTF-8");
-        if (!parser_)
+        if (!parser_) {
             throw std::bad_alloc();
+        }
         XML_SetUserData(parser_, this);
         XML_SetElementHandler(parser_, on_start, on_end);
         XML_SetCharacterDataHandler(parser_, on_text);
@@ -61,8 +63,9 @@ private:
     }
     static void XMLCALL on_text(void* user, const XML_Char* text, int length) {
         auto* self = static_cast<UploadReader*>(user);
-        if (self->capture_ != Field::none)
+        if (self->capture_ != Field::none) {
             self->guarded([&] { self->text_.append(text, static_cast<std::size_t>(length)); });
+        }
     }
     static int XMLCALL on_external_entity(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*,
                                           const XML_Char*) {
@@ -71,8 +74,9 @@ private:
 
     // No exception may cross expat's C frames: a fault stops the parser and is thrown again after it.
     template <typename Step> void guarded(Step step) {
-        if (fault_)
+        if (fault_) {
             return;
+        }
         try {
             step();
         } catch (...) {
@@ -113,8 +117,9 @@ std::optional<UploadSource> UploadReader::read(std::string_view text, std::strin
         parsed = XML_Parse(parser_, text.data() + offset, static_cast<int>(length), last) == XML_STATUS_OK;
         offset += length;
     } while (parsed && offset < text.size());
-    if (fault_)
+    if (fault_) {
         std::rethrow_exception(fault_);
+    }
     if (!refusal_.empty()) {
         failure = refusal_;
         return std::nullopt;
@@ -133,8 +138,9 @@ void UploadReader::start_element(const XML_Char* raw_name, const XML_Char** attr
     ++depth_;
     const std::string_view name(raw_name);
     if (point_depth_ != 0) {
-        if (depth_ != point_depth_ + 1)
+        if (depth_ != point_depth_ + 1) {
             return;
+        }
         if (is_gpx_element(name, "name") && !point_->name) {
             capture_ = Field::point_name;
         } else if (is_gpx_element(name, "ele") && !point_->elevation) {
@@ -185,10 +191,11 @@ void UploadReader::open_point(const XML_Char** attributes) {
     std::optional<double> lon;
     for (const XML_Char** attribute = attributes; *attribute; attribute += 2) {
         const std::string_view attribute_name(attribute[0]);
-        if (attribute_name == "lat")
+        if (attribute_name == "lat") {
             lat = comma_to_dot(std::string_view(attribute[1]));
-        else if (attribute_name == "lon")
+        } else if (attribute_name == "lon") {
             lon = comma_to_dot(std::string_view(attribute[1]));
+        }
     }
     if (!lat || !lon || !(std::fabs(*lat) <= 90.0) || !(std::fabs(*lon) <= 180.0)) {
         refuse("у точки в строке " + std::to_string(XML_GetCurrentLineNumber(parser_)) +
@@ -209,8 +216,9 @@ void UploadReader::store_captured() {
         break;
     case Field::elevation:
         if (const std::optional<double> value = comma_to_dot(std::string_view(text_));
-            value && std::isfinite(*value))
+            value && std::isfinite(*value)) {
             point_->elevation = value;
+        }
         break;
     case Field::none:
         break;

@@ -112,8 +112,9 @@ RouteEditorFrame::RouteEditorFrame(QWidget* parent) : QWidget(parent) {
     connect(listbox_, &RoutePointList::files_dropped, this, &RouteEditorFrame::load_gpx_files,
             Qt::QueuedConnection);
     connect(listbox_, &QListWidget::itemSelectionChanged, this, [this] {
-        if (listbox_->selected_row())
+        if (listbox_->selected_row()) {
             after_deletion_ = false;
+        }
     });
     add_undo_keys();
 }
@@ -182,11 +183,13 @@ void RouteEditorFrame::add_point_manually() {
 }
 
 std::optional<int> RouteEditorFrame::acted_row() const {
-    if (const std::optional<int> row = listbox_->selected_row())
+    if (const std::optional<int> row = listbox_->selected_row()) {
         return row;
+    }
     const int current = listbox_->currentRow();
-    if (after_deletion_ && current >= 0 && current < listbox_->count())
+    if (after_deletion_ && current >= 0 && current < listbox_->count()) {
         return current;
+    }
     return std::nullopt;
 }
 

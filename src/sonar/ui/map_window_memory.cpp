@@ -44,8 +44,9 @@ public:
     explicit CloseWatcher(SonarMapWindow& window) : QObject(&window), window_(window) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &window_ && event->type() == QEvent::Close)
+        if (watched == &window_ && event->type() == QEvent::Close) {
             remember(window_);
+        }
         return false;
     }
 

@@ -80,12 +80,15 @@ void ignore_interrupts([[maybe_unused]] const std::string& record_path) {
 }
 
 int hex_digit(char c) {
-    if (c >= '0' && c <= '9')
+    if (c >= '0' && c <= '9') {
         return c - '0';
-    if (c >= 'a' && c <= 'f')
+    }
+    if (c >= 'a' && c <= 'f') {
         return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
+    }
+    if (c >= 'A' && c <= 'F') {
         return c - 'A' + 10;
+    }
     return -1;
 }
 
@@ -97,18 +100,19 @@ std::string unescape(const std::string& text) {
             continue;
         }
         const char kind = text[++i];
-        if (kind == 'r')
+        if (kind == 'r') {
             bytes += '\r';
-        else if (kind == 'n')
+        } else if (kind == 'n') {
             bytes += '\n';
-        else if (kind == 't')
+        } else if (kind == 't') {
             bytes += '\t';
-        else if (kind == 'x' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 &&
-                 hex_digit(text[i + 2]) >= 0) {
+        } else if (kind == 'x' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 &&
+                   hex_digit(text[i + 2]) >= 0) {
             bytes += static_cast<char>(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2]));
             i += 2;
-        } else
+        } else {
             bytes += kind;
+        }
     }
     return bytes;
 }
@@ -116,8 +120,9 @@ std::string unescape(const std::string& text) {
 // The first word of a step and the rest after one blank.
 std::pair<std::string, std::string> split_word(const std::string& line) {
     const std::size_t blank = line.find(' ');
-    if (blank == std::string::npos)
+    if (blank == std::string::npos) {
         return {line, {}};
+    }
     return {line.substr(0, blank), line.substr(blank + 1)};
 }
 
@@ -135,8 +140,9 @@ void sleep_ms(long ms) {
 }
 
 void wait_for_file(const std::string& path) {
-    while (!std::ifstream(path))
+    while (!std::ifstream(path)) {
         sleep_ms(5);
+    }
 }
 
 int process_id() {
@@ -192,53 +198,55 @@ public:
     // Returns the exit status when the step ends the run, -1 otherwise.
     int run_step(const std::string& line) {
         const auto [word, rest] = split_word(line);
-        if (word == "stdout")
+        if (word == "stdout") {
             write_bytes(stdout, unescape(rest));
-        else if (word == "stderr")
+        } else if (word == "stderr") {
             write_bytes(stderr, unescape(rest));
-        else if (word == "stdout-repeat" || word == "stderr-repeat")
+        } else if (word == "stdout-repeat" || word == "stderr-repeat") {
             repeat(word == "stdout-repeat" ? stdout : stderr, rest);
-        else if (word == "write-file-arg") {
+        } else if (word == "write-file-arg") {
             const auto [index, text] = split_word(rest);
             write_file(argument(index), unescape(text));
         } else if (word == "write-file") {
             const auto [path, text] = split_word(rest);
             write_file(path, unescape(text));
-        } else if (word == "record-args")
+        } else if (word == "record-args") {
             record_args(rest);
-        else if (word == "append-args")
+        } else if (word == "append-args") {
             append_args(rest);
-        else if (word == "unit")
+        } else if (word == "unit") {
             return answer_as_unit(rest);
-        else if (word == "record-file-arg") {
+        } else if (word == "record-file-arg") {
             const auto [index, path] = split_word(rest);
             std::ifstream source(argument(index), std::ios::binary);
             std::ofstream(path, std::ios::binary | std::ios::trunc) << source.rdbuf();
-        } else if (word == "sleep")
+        } else if (word == "sleep") {
             sleep_ms(std::stol(rest));
-        else if (word == "wait-file") {
-            while (!std::ifstream(rest))
+        } else if (word == "wait-file") {
+            while (!std::ifstream(rest)) {
                 sleep_ms(5);
+            }
         } else if (word == "signal") {
             std::signal(std::stoi(rest), SIG_DFL);
             std::raise(std::stoi(rest));
-        } else if (word == "stdout-lines-until-sigint")
+        } else if (word == "stdout-lines-until-sigint") {
             lines_until_interrupt(rest);
-        else if (word == "wait-sigint") {
-            while (!interrupted)
+        } else if (word == "wait-sigint") {
+            while (!interrupted) {
                 sleep_ms(5);
-        } else if (word == "ignore-sigint")
+            }
+        } else if (word == "ignore-sigint") {
             ignore_interrupts(rest);
-        else if (word == "wait-file")
+        } else if (word == "wait-file") {
             wait_for_file(rest);
-        else if (word == "append-file") {
+        } else if (word == "append-file") {
             const auto [path, text] = split_word(rest);
             std::ofstream(path, std::ios::binary | std::ios::app) << unescape(text);
-        } else if (word == "record-pid")
+        } else if (word == "record-pid") {
             std::ofstream(rest, std::ios::binary | std::ios::trunc) << process_id();
-        else if (word == "exit")
+        } else if (word == "exit") {
             return std::stoi(rest);
-        else if (!word.empty()) {
+        } else if (!word.empty()) {
             std::cerr << "fake pygarmin: unknown step " << word << '\n';
             return 3;
         }
@@ -260,38 +268,44 @@ private:
         const long per_block =
             std::max(1L, 65536L / static_cast<long>(std::max<std::size_t>(bytes.size(), 1)));
         std::string block;
-        for (long i = 0; i < per_block; ++i)
+        for (long i = 0; i < per_block; ++i) {
             block += bytes;
-        for (long i = copies / per_block; i > 0; --i)
+        }
+        for (long i = copies / per_block; i > 0; --i) {
             std::fwrite(block.data(), 1, block.size(), stream);
+        }
         std::fwrite(block.data(), 1, bytes.size() * static_cast<std::size_t>(copies % per_block), stream);
         std::fflush(stream);
     }
 
     void record_args(const std::string& path) const {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        for (std::size_t i = 1; i < args_.size(); ++i)
+        for (std::size_t i = 1; i < args_.size(); ++i) {
             out << args_[i] << '\n';
+        }
     }
 
     void append_args(const std::string& path) const {
         std::ofstream out(path, std::ios::binary | std::ios::app);
-        for (std::size_t i = 1; i < args_.size(); ++i)
+        for (std::size_t i = 1; i < args_.size(); ++i) {
             out << args_[i] << (i + 1 < args_.size() ? ' ' : '\n');
+        }
     }
 
     // The exit status after a query's answer, or -1 to go on with the scenario.
     int answer_as_unit(const std::string& name) const {
         const std::string command = args_.size() > 3 ? args_[3] : std::string();
         for (const UnitAnswers& unit : units) {
-            if (name != unit.name)
+            if (name != unit.name) {
                 continue;
-            if (command == "protocols")
+            }
+            if (command == "protocols") {
                 write_bytes(stdout, protocols_text(unit));
-            else if (command == "info")
+            } else if (command == "info") {
                 write_bytes(stdout, info_text(unit));
-            else
+            } else {
                 return -1;
+            }
             return 0;
         }
         std::cerr << "fake pygarmin: unknown unit " << name << '\n';
@@ -303,8 +317,9 @@ private:
         const std::string bytes = unescape(text);
         while (!interrupted) {
             write_bytes(stdout, bytes);
-            for (long waited = 0; waited < std::stol(interval) && !interrupted; waited += 5)
+            for (long waited = 0; waited < std::stol(interval) && !interrupted; waited += 5) {
                 sleep_ms(5);
+            }
         }
     }
 
@@ -329,14 +344,16 @@ int main(int argc, char** argv) {
     // Read whole at the start: a test may write the next run's scenario while this run still goes on.
     std::vector<std::string> steps;
     for (std::string line; std::getline(scenario_file, line);) {
-        if (!line.empty() && line.back() == '\r')
+        if (!line.empty() && line.back() == '\r') {
             line.pop_back();
+        }
         steps.push_back(line);
     }
     Scenario scenario(std::vector<std::string>(argv, argv + argc));
     for (const std::string& line : steps) {
-        if (const int status = scenario.run_step(line); status >= 0)
+        if (const int status = scenario.run_step(line); status >= 0) {
             return status;
+        }
     }
     return 0;
 }
