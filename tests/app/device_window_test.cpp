@@ -194,7 +194,13 @@ TEST_F(DeviceWindowTest, EveryOperationsButtonStandsOnItsTabAndRunsItsOperation)
     const std::map<std::string, Expected> expected = {
         {"start_pvt", {QStringLiteral("pvt"), {}, {}}},
         // A capture whose converter has ended by itself is still on until "Стоп PVT".
-        {"stop_pvt", {{}, QStringLiteral("Остановка PVT..."), [] { start_pvt(); }}},
+        {"stop_pvt",
+         {{},
+          QStringLiteral("Остановка PVT..."),
+          [] {
+              start_pvt();
+              EXPECT_TRUE(QTest::qWaitFor([] { return !pvt_converter_alive(); }, 20000));
+          }}},
         {"save_pvt_to_file", {{}, QStringLiteral("Нет данных для сохранения."), {}}},
         {"get_waypoints", {QStringLiteral("get-waypoints"), {}, [this] { dialogs_.answer_save(QString()); }}},
         {"get_tracks",
