@@ -1,13 +1,8 @@
 #include "app/device_buttons.h"
 
-#include "device/device_queries.h"
 #include "device/pvt_capture.h"
-#include "device/transfers.h"
 
-#include <QList>
-#include <QPointer>
 #include <QPushButton>
-#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -16,36 +11,18 @@ namespace orvenil {
 
 namespace {
 
-struct Binding {
-    const char* name;
-    void (*operation)();
-};
-
-const Binding bindings[] = {{"get_waypoints", &get_waypoints}, {"get_tracks", &get_tracks},
-                            {"put_routes", &put_routes},       {"put_waypoints", &put_waypoints},
-                            {"info_file", &info_file},         {"id_info", &id_info},
-                            {"get_position", &get_position}};
-
-// Live capture starts the converter on the same port; stopping and saving it start nothing and stay usable.
-constexpr const char* live_capture_start = "start_pvt";
-
 // Disables the enabled buttons that start the converter for its lifetime, then enables them again: the
-// one-shot ones, and with `with_capture_start` "Старт PVT" too.
+// one-run ones, and with `with_capture_start` "Старт PVT" too.
 class ConverterButtonsLock {
 public:
-    ConverterButtonsLock(QWidget& window, bool with_capture_start) {
-        QStringList names;
-        if (with_capture_start) {
-            names << QString::fromLatin1(live_capture_start);
-        }
-        for (const Binding& binding : bindings) {
-            names << QString::fromLatin1(binding.name);
-        }
-        for (const QString& name : names) {
-            auto* button = window.findChild<QPushButton*>(name);
-            if (button != nullptr && button->isEnabled()) {
-                button->setEnabled(false);
-                disabled_ << button;
+    ConverterButtonsLock(const QList<DeviceButtons::Made>& buttons, bool with_capture_start) {
+        for (const DeviceButtons::Made& made : buttons) {
+            const bool starts_converter =
+                made.converter == ConverterUse::one_run ||
+                (with_capture_start && made.converter == ConverterUse::live_capture);
+            if (starts_converter && !made.button.isNull() && made.button->isEnabled()) {
+                made.button->setEnabled(false);
+                disabled_ << made.button;
             }
         }
     }
@@ -63,41 +40,43 @@ private:
     QList<QPointer<QPushButton>> disabled_;
 };
 
-// While a capture's converter is alive (after "Стоп PVT" too, until it has ended) the one-shot operations
-// wait: a second converter on the same port would garble both. "Старт PVT" stays, as it never runs two.
-void follow_live_capture(QWidget& window) {
-    auto lock = std::make_shared<std::optional<ConverterButtonsLock>>();
-    watch_pvt_converter([window = QPointer<QWidget>(&window), lock] {
-        if (window.isNull() || !pvt_converter_alive()) {
-            lock->reset();
-        } else if (!lock->has_value()) {
-            lock->emplace(*window, false);
-        }
-    });
-}
-
 } // namespace
 
-void connect_device_buttons(QWidget& window) {
-    for (const Binding& binding : bindings) {
-        if (auto* button = window.findChild<QPushButton*>(QLatin1String(binding.name))) {
-            QObject::connect(button, &QPushButton::clicked, &window,
-                             [&window, operation = binding.operation] {
-                                 const ConverterButtonsLock lock(window, true);
-                                 operation();
-                             });
-        }
+DeviceButtons::DeviceButtons(QObject* parent) : QObject(parent) {
+    follow_live_capture();
+}
+
+QPushButton* DeviceButtons::make(const DeviceOperation& operation) {
+    auto* button = new QPushButton(QString::fromUtf8(operation.caption));
+    button->setObjectName(QString::fromLatin1(operation.object_name));
+    button->setProperty("role", QString::fromLatin1(operation.role));
+    button->setCursor(Qt::PointingHandCursor);
+    made_.append({button, operation.converter});
+    if (operation.converter == ConverterUse::one_run) {
+        connect(button, &QPushButton::clicked, this, [this, run = operation.run] { run_one(run); });
+    } else {
+        // Live capture runs in the background: its buttons return at once and lock nothing.
+        connect(button, &QPushButton::clicked, this, [run = operation.run] { run(); });
     }
-    // Live capture runs in the background: its buttons return at once and lock nothing.
-    const Binding live_capture[] = {
-        {"start_pvt", &start_pvt}, {"stop_pvt", &stop_pvt}, {"save_pvt_to_file", &save_pvt_to_file}};
-    for (const Binding& binding : live_capture) {
-        if (auto* button = window.findChild<QPushButton*>(QLatin1String(binding.name))) {
-            QObject::connect(button, &QPushButton::clicked, &window,
-                             [operation = binding.operation] { operation(); });
+    return button;
+}
+
+void DeviceButtons::run_one(void (*operation)()) {
+    const ConverterButtonsLock lock(made_, true);
+    operation();
+}
+
+// While a capture's converter is alive (after "Стоп PVT" too, until it has ended) the one-run operations
+// wait: a second converter on the same port would garble both. "Старт PVT" stays, as it never runs two.
+void DeviceButtons::follow_live_capture() {
+    auto lock = std::make_shared<std::optional<ConverterButtonsLock>>();
+    watch_pvt_converter([self = QPointer<DeviceButtons>(this), lock] {
+        if (self.isNull() || !pvt_converter_alive()) {
+            lock->reset();
+        } else if (!lock->has_value()) {
+            lock->emplace(self->made_, false);
         }
-    }
-    follow_live_capture(window);
+    });
 }
 
 } // namespace orvenil

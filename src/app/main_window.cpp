@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QTabBar>
@@ -24,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -40,32 +42,6 @@ constexpr int tab_frame_reserve = 4;
 const QString port_key = QStringLiteral("port");
 const QString geometry_key = QStringLiteral("main_window/geometry");
 const QString maximised_key = QStringLiteral("main_window/maximised");
-
-struct ButtonTab {
-    const char* label;
-    const char* caption;
-    const char* operation;
-};
-
-const ButtonTab transfer_tabs[] = {
-    {"Выгрузка точек", "Выгрузить точки (GPX)", "get_waypoints"},
-    {"Выгрузка трека", "Выгрузить трек", "get_tracks"},
-    {"Загрузка пути", "Загрузить путь", "put_routes"},
-    {"Загрузка точек", "Загрузить точки", "put_waypoints"},
-    {"Информация", "Получить информацию", "info_file"},
-};
-const ButtonTab query_tabs[] = {
-    {"ID устройства", "Получить ID", "id_info"},
-    {"Координаты", "Получить координаты", "get_position"},
-};
-
-void add_button_tabs(QTabWidget& tabs, const auto& table) {
-    for (const ButtonTab& tab : table) {
-        tabs.addTab(make_single_button_page(QString::fromUtf8(tab.caption),
-                                            QString::fromLatin1(tab.operation), "primary"),
-                    QString::fromUtf8(tab.label));
-    }
-}
 
 // Sets the largest tab font, from the body text's size down, at which all labels fit the width side by side.
 // The default fonts differ much in width (DejaVu Sans on Linux is far wider than Segoe UI on Windows), so no
@@ -101,7 +77,6 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
 
     register_shell_widgets(combo_, log_text_);
     register_pvt_textbox(pvt_textbox_);
-    connect_device_buttons(*this);
     choose_listed_port(*combo_, open_settings()->value(port_key).toString());
 }
 
@@ -148,15 +123,37 @@ void MainWindow::build_tabs() {
     tabs_->tabBar()->setElideMode(Qt::ElideNone);
     tabs_->tabBar()->setExpanding(true);
 
-    QWidget* pvt_page = make_pvt_page();
-    pvt_textbox_ = pvt_page->findChild<QPlainTextEdit*>(QStringLiteral("pvt_textbox"));
-    tabs_->addTab(pvt_page, QStringLiteral("PVT"));
-    add_button_tabs(*tabs_, transfer_tabs);
+    auto* device_buttons = new DeviceButtons(this);
+    add_device_tabs(*device_buttons, TabGroup::before_panels);
     tabs_->addTab(new SonarAnalyzerFrame, QString::fromUtf8("Анализ эхолота"));
     tabs_->addTab(new RouteEditorFrame, QString::fromUtf8("Редактор маршрутов"));
-    add_button_tabs(*tabs_, query_tabs);
+    add_device_tabs(*device_buttons, TabGroup::after_panels);
     tabs_->setCurrentIndex(0);
     fit_tab_labels(*tabs_->tabBar(), initial_size.width() - 2 * window_margin - tab_frame_reserve);
+}
+
+void MainWindow::add_device_tabs(DeviceButtons& buttons, TabGroup group) {
+    for (const DeviceTab& tab : device_tabs(group)) {
+        QList<QPushButton*> made;
+        for (const DeviceOperation& operation : tab.operations) {
+            made << buttons.make(operation);
+        }
+        tabs_->addTab(make_device_page(tab, made), QString::fromUtf8(tab.label));
+    }
+}
+
+// The live capture's tab holds its buttons in a row above the capture's text area; every other device tab
+// holds one button.
+QWidget* MainWindow::make_device_page(const DeviceTab& tab, const QList<QPushButton*>& buttons) {
+    const bool live_capture = std::any_of(tab.operations.begin(), tab.operations.end(), [](const auto& row) {
+        return row.converter == ConverterUse::live_capture;
+    });
+    if (!live_capture) {
+        return make_single_button_page(buttons.front());
+    }
+    const PvtPage page = make_pvt_page(buttons);
+    pvt_textbox_ = page.text;
+    return page.page;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -1,17 +1,22 @@
 #pragma once
 
+#include "app/device_operations.h"
 #include "app/window_placement.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <optional>
 
 class QComboBox;
 class QPlainTextEdit;
+class QPushButton;
 class QTabWidget;
 class QToolButton;
 
 namespace orvenil {
+
+class DeviceButtons;
 
 // The program's one window (`root`): the ten tabs above, the port selector and the event log in the bottom
 // strip. Building it registers the selector and the log for the device operations, and chooses the port of
@@ -42,6 +47,9 @@ protected:
 
 private:
     void build_tabs();
+    // The device tabs of the group, their buttons made from the operations table.
+    void add_device_tabs(DeviceButtons& buttons, TabGroup group);
+    QWidget* make_device_page(const DeviceTab& tab, const QList<QPushButton*>& buttons);
     QLayout* build_bottom_strip();
     QLayout* build_port_column();
     std::optional<WindowPlacement> remembered_placement() const;

@@ -12,50 +12,32 @@ namespace {
 constexpr int page_padding = 10;
 constexpr int button_padding = 5;
 
-QPushButton* make_button(const QString& caption, const QString& operation, const char* role,
-                         QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(operation);
-    button->setProperty("role", QString::fromLatin1(role));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 } // namespace
 
-QWidget* make_single_button_page(const QString& caption, const QString& operation, const char* role) {
+QWidget* make_single_button_page(QPushButton* button) {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(page_padding, page_padding, page_padding, page_padding);
     layout->setSpacing(0);
     layout->addSpacing(button_padding);
-    layout->addWidget(make_button(caption, operation, role, page), 0, Qt::AlignHCenter);
+    layout->addWidget(button, 0, Qt::AlignHCenter);
     layout->addSpacing(button_padding);
     layout->addStretch(1);
     return page;
 }
 
-QWidget* make_pvt_page() {
+PvtPage make_pvt_page(const QList<QPushButton*>& buttons) {
     auto* page = new QWidget;
     auto* layout = new QGridLayout(page);
     layout->setContentsMargins(page_padding, page_padding, page_padding, page_padding);
     layout->setHorizontalSpacing(0);
     layout->setVerticalSpacing(0);
 
-    const struct {
-        const char* caption;
-        const char* operation;
-        const char* role;
-    } buttons[] = {{"Старт PVT", "start_pvt", "success"},
-                   {"Стоп PVT", "stop_pvt", "danger"},
-                   {"Сохранить", "save_pvt_to_file", "primary"}};
     int column = 0;
-    for (const auto& entry : buttons) {
+    for (QPushButton* button : buttons) {
         auto* cell = new QVBoxLayout;
         cell->setContentsMargins(button_padding, button_padding, button_padding, button_padding);
-        cell->addWidget(make_button(QString::fromUtf8(entry.caption), QString::fromLatin1(entry.operation),
-                                    entry.role, page),
-                        0, Qt::AlignHCenter);
+        cell->addWidget(button, 0, Qt::AlignHCenter);
         layout->addLayout(cell, 0, column);
         ++column;
     }
@@ -74,7 +56,7 @@ QWidget* make_pvt_page() {
     layout->addLayout(text_cell, 1, 0, 1, column);
     layout->setColumnStretch(column, 1);
     layout->setRowStretch(2, 1);
-    return page;
+    return {page, text};
 }
 
 } // namespace orvenil

@@ -1,17 +1,22 @@
 #pragma once
 
-#include <QString>
+#include <QList>
 
+class QPlainTextEdit;
+class QPushButton;
 class QWidget;
 
 namespace orvenil {
 
-// The page of a device tab: one button, centred at the top. The button's object name is the name of the
-// operation it runs, so the operations can be bound to it by name.
-QWidget* make_single_button_page(const QString& caption, const QString& operation, const char* role);
+// The page of a device tab with one button: the button, centred at the top.
+QWidget* make_single_button_page(QPushButton* button);
 
-// The page of the tab "PVT": the buttons start_pvt, stop_pvt and save_pvt_to_file in one row and below them
-// the text area `pvt_textbox`, 90 characters by 20 lines, wrapping at word boundaries.
-QWidget* make_pvt_page();
+// The page of the tab "PVT": its buttons in one row and below them the text area `pvt_textbox`, 90
+// characters by 20 lines, wrapping at word boundaries.
+struct PvtPage {
+    QWidget* page;
+    QPlainTextEdit* text;
+};
+PvtPage make_pvt_page(const QList<QPushButton*>& buttons);
 
 } // namespace orvenil

@@ -1,4 +1,5 @@
 // The main window while the device operations run: the real window, its buttons and the fake converter.
+#include "app/device_operations.h"
 #include "app/main_window.h"
 #include "app/port_selector.h"
 #include "device/device_test_fixture.h"
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace orvenil::testing {
@@ -164,6 +166,94 @@ TEST_F(DeviceWindowTest, WhileACaptureConverterIsAliveNoOtherOperationStartsOne)
     EXPECT_TRUE(QTest::qWaitFor([&] { return enabled_one_shot_buttons().size() == 7; }, 20000))
         << enabled_one_shot_buttons().join(u' ').toStdString();
     EXPECT_FALSE(pvt_converter_alive());
+}
+
+// The operations table as the window shows it: each row's button stands on its tab with its caption, and a
+// click runs the row's own operation, the converter's included. What each operation does is told here apart
+// from the table: the command it gives the converter, or the line it logs when it starts none.
+TEST_F(DeviceWindowTest, EveryOperationsButtonStandsOnItsTabAndRunsItsOperation) {
+    type_port(QStringLiteral("COM12"));
+    const QString runs = path(QStringLiteral("runs.txt"));
+    // Each run adds its arguments to `runs`; the unit answers as a GPSMAP 76S, every other command ends at
+    // once.
+    scenario({"append-args " + runs.toStdString(), "unit d108-291"});
+    const QString route = path(QStringLiteral("route.gpx"));
+    write_bytes(route, "<gpx><rte><name>R1</name><rtept lat=\"1\" lon=\"2\"><name>P1</name></rtept>"
+                       "<rtept lat=\"3\" lon=\"4\"><name>P2</name></rtept></rte></gpx>");
+    const QString points = path(QStringLiteral("points.gpx"));
+    write_bytes(points, "<gpx><wpt lat=\"1\" lon=\"2\"><name>P1</name></wpt></gpx>");
+    struct CaptureEnd {
+        ~CaptureEnd() { end_pvt_capture(); }
+    } capture_end;
+
+    struct Expected {
+        QString command; // the last command the converter was given; empty when none ran
+        QString logged;  // a line the click logs, if any
+        std::function<void()> prepare;
+    };
+    const std::map<std::string, Expected> expected = {
+        {"start_pvt", {QStringLiteral("pvt"), {}, {}}},
+        // A capture whose converter has ended by itself is still on until "Стоп PVT".
+        {"stop_pvt",
+         {{},
+          QStringLiteral("Остановка PVT..."),
+          [] {
+              start_pvt();
+              EXPECT_TRUE(QTest::qWaitFor([] { return !pvt_converter_alive(); }, 20000));
+          }}},
+        {"save_pvt_to_file", {{}, QStringLiteral("Нет данных для сохранения."), {}}},
+        {"get_waypoints", {QStringLiteral("get-waypoints"), {}, [this] { dialogs_.answer_save(QString()); }}},
+        {"get_tracks",
+         {QStringLiteral("get-tracks"),
+          {},
+          [this] { dialogs_.answer_save(path(QStringLiteral("track.gpx"))); }}},
+        {"put_routes", {QStringLiteral("put-routes"), {}, [&] { dialogs_.answer_open(route); }}},
+        {"put_waypoints", {QStringLiteral("put-waypoints"), {}, [&] { dialogs_.answer_open(points); }}},
+        {"info_file", {QStringLiteral("info"), {}, {}}},
+        {"id_info", {QStringLiteral("unit-id"), {}, {}}},
+        {"get_position", {QStringLiteral("get-position"), {}, {}}},
+    };
+    const auto last_command = [&runs] {
+        const QStringList lines = QString::fromUtf8(read_bytes(runs)).split(u'\n', Qt::SkipEmptyParts);
+        return lines.isEmpty() ? QString() : lines.last().section(u' ', 2, 2);
+    };
+    const auto tab_index = [this](const char* label) {
+        for (int i = 0; i < window_->tabs()->count(); ++i) {
+            if (window_->tabs()->tabText(i) == QString::fromUtf8(label)) {
+                return i;
+            }
+        }
+        return -1;
+    };
+
+    ASSERT_EQ(device_operations().size(), expected.size());
+    for (const DeviceOperation& row : device_operations()) {
+        SCOPED_TRACE(row.object_name);
+        const auto found = expected.find(row.object_name);
+        ASSERT_NE(found, expected.end()) << "a row this test does not know";
+        const int tab = tab_index(row.tab);
+        ASSERT_GE(tab, 0) << row.tab;
+        window_->tabs()->setCurrentIndex(tab);
+        auto* button = window_->tabs()->widget(tab)->findChild<QPushButton*>(QLatin1String(row.object_name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QString::fromUtf8(row.caption));
+
+        if (found->second.prepare) {
+            found->second.prepare();
+        }
+        // A capture's converter (the one-run buttons wait for it) has ended.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, 20000));
+        QFile::remove(runs);
+        const QString log_before = window_log();
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !pvt_converter_alive(); }, 20000));
+
+        EXPECT_EQ(last_command(), found->second.command);
+        if (!found->second.logged.isEmpty()) {
+            EXPECT_TRUE(window_log().mid(log_before.size()).contains(found->second.logged + u'\n'))
+                << window_log().toStdString();
+        }
+    }
 }
 
 TEST_F(DeviceWindowTest, ClosingTheWindowDuringARunStopsTheConverterAndEndsQuietly) {

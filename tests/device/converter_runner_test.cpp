@@ -143,12 +143,11 @@ TEST_F(ConverterRunnerTest, TheEventLoopRunsWithABusyCursorWhileTheConverterWork
 }
 
 TEST_F(ConverterRunnerTest, AConverterThatStopsAnsweringIsStoppedAfterTheStallLimit) {
-    set_converter_stall_limit(std::chrono::seconds(1));
-    scenario({step("stderr", "'Maximum retries exceeded'\n"), "sleep 600000"});
+    const StallLimitFromOutput stall_limit(std::chrono::seconds(1), path(QStringLiteral("release")));
+    scenario({stall_limit.hold_step(), step("stderr", "'Maximum retries exceeded'\n"), "sleep 600000"});
 
     const ConverterResult result = run_converter(QStringLiteral("COM3"), {QStringLiteral("info")});
 
-    set_converter_stall_limit(default_stall_limit);
     EXPECT_TRUE(result.started);
     EXPECT_EQ(result.failure,
               QStringLiteral("pygarmin перестал отвечать: 1 с ничего не выводил, его работа прервана"));

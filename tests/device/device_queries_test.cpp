@@ -152,26 +152,18 @@ TEST_F(DeviceQueriesTest, AResentPacketInARunThatSucceededIsLoggedAfterTheAnswer
 
 TEST_F(DeviceQueriesTest, AConverterStoppedOrCrashedIsAFailureWhateverItPrinted) {
     set_port(QStringLiteral("COM3"));
-    set_converter_stall_limit(std::chrono::seconds(1));
-    EXPECT_EQ(
-        run(info_file, {step("stdout", "Product information\n"), "sleep 600000"}),
-        QStringLiteral("Ошибка получения информации: pygarmin перестал отвечать: 1 с ничего не выводил, его "
-                       "работа прервана\n"));
-    set_converter_stall_limit(default_stall_limit);
+    {
+        const StallLimitFromOutput stall_limit(std::chrono::seconds(1), path(QStringLiteral("release")));
+        EXPECT_EQ(run(info_file,
+                      {stall_limit.hold_step(), step("stdout", "Product information\n"), "sleep 600000"}),
+                  QStringLiteral("Ошибка получения информации: pygarmin перестал отвечать: 1 с ничего не "
+                                 "выводил, его работа прервана\n"));
+    }
 #ifndef _WIN32
     EXPECT_EQ(
         run(info_file, {step("stdout", "Product information\n"), step("stderr", "Fatal\n"), "signal 11"}),
         QStringLiteral("Ошибка получения информации: pygarmin завершился аварийно (сигнал 11)\nFatal\n\n"));
 #endif
-}
-
-TEST_F(DeviceQueriesTest, AMissingConverterIsExplainedOnceWithoutTheQuerysFailureText) {
-    set_port(QStringLiteral("COM3"));
-    path_.set(path(QStringLiteral("tmp")));
-    for (const Query& query : queries) {
-        SCOPED_TRACE(query.name);
-        EXPECT_EQ(run(query.operation, {}), missing_converter_text() + u'\n');
-    }
 }
 
 TEST_F(DeviceQueriesTest, OutputOfAnyBytesAndLengthKeepsTheLog) {

@@ -4,6 +4,7 @@
 // writes, a private temporary folder (TMPDIR) so that leftover temporary files show, the port selector and
 // the event log registered, and scripted dialogs.
 
+#include "device/converter_runner.h"
 #include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"
 #include "ui/shell.h"
@@ -15,11 +16,14 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvenil::testing {
@@ -76,6 +80,32 @@ private:
     const char* name_;
     bool was_set_;
     QByteArray old_;
+};
+
+// A stall limit for the next converter run, counted from the converter's first output and never from its
+// start-up, which a sanitizer build or a loaded machine can make longer than a short limit. The converter
+// waits at hold_step() until the run waits for it under the default limit; then the limit is set and the
+// converter goes on. Made right before the run; the default limit comes back at the end of the scope.
+class StallLimitFromOutput {
+public:
+    StallLimitFromOutput(std::chrono::milliseconds limit, QString release) : release_(std::move(release)) {
+        QTimer::singleShot(0, &context_, [limit, release = release_] {
+            set_converter_stall_limit(limit);
+            if (!QFile(release).open(QIODevice::WriteOnly)) {
+                ADD_FAILURE() << "the converter cannot be let go";
+            }
+        });
+    }
+    ~StallLimitFromOutput() { set_converter_stall_limit(default_stall_limit); }
+    StallLimitFromOutput(const StallLimitFromOutput&) = delete;
+    StallLimitFromOutput& operator=(const StallLimitFromOutput&) = delete;
+
+    // The scenario's first step.
+    std::string hold_step() const { return "wait-file " + release_.toStdString(); }
+
+private:
+    QString release_;
+    QObject context_; // a run that never comes leaves no timer behind
 };
 
 class DeviceTest : public ::testing::Test {

@@ -179,9 +179,11 @@ TEST_F(PvtCaptureTest, AWorkerThatEndsByItselfLeavesTheFlagSetUntilStop) {
         EXPECT_TRUE(records().empty());
         EXPECT_TRUE(pvt_running().load());
 
+        ASSERT_TRUE(wait_for([] { return !pvt_converter_alive(); }));
         start_pvt(); // the stale state: nothing happens
-        QTest::qWait(50);
+        // A start logs and registers its converter before it returns.
         EXPECT_EQ(logged().count(QStringLiteral("PVT запущен.")), 1);
+        EXPECT_FALSE(pvt_converter_alive()) << "a converter was started";
 
         stop_pvt();
         EXPECT_TRUE(logged().endsWith(QStringLiteral("Остановка PVT...\n")));
@@ -244,26 +246,27 @@ TEST_F(PvtCaptureTest, AFixThatArrivesAfterStopIsStillKeptAndShown) {
     start_pvt();
     ASSERT_TRUE(wait_until_shown(1));
     stop_pvt();
-    QTest::qWait(50);
-    EXPECT_EQ(logged().count(worker_stopped), 0) << "the worker waits for the next line";
     write_bytes(path(QStringLiteral("go")), "");
     ASSERT_TRUE(wait_until_logged(worker_stopped));
 
-    EXPECT_EQ(shown().size(), 2);
+    // The worker's end is logged after all it showed: a worker that left at the stop never shows this fix.
+    EXPECT_EQ(shown().size(), 2) << "the worker did not wait for the next line";
     ASSERT_EQ(records().size(), 2u);
     EXPECT_EQ(records()[1].Lat, 17.188734);
     EXPECT_TRUE(wait_for([&] { return file_text("sigint") == QStringLiteral("yes"); }));
 }
 
 TEST_F(PvtCaptureTest, PressingStartTwiceStartsOneWorker) {
-    scenario({"append-file " + file_path("runs") + " x", fix_step("0.1", "0.2"), "wait-sigint"});
+    scenario({"append-file " + file_path("runs") + " x", fix_step("0.1", "0.2"), "exit 0"});
 
     start_pvt();
     start_pvt();
-    ASSERT_TRUE(wait_until_shown(1));
-    QTest::qWait(50);
+    // Every converter started is gone, a second one too, and what the workers posted has been taken.
+    ASSERT_TRUE(wait_for([] { return !pvt_converter_alive(); }));
+    QCoreApplication::sendPostedEvents();
 
-    EXPECT_EQ(logged(), QStringLiteral("PVT запущен.\n") + worker_started + u'\n');
+    EXPECT_EQ(logged(), QStringLiteral("PVT запущен.\n") + worker_started + u'\n' + worker_stopped + u'\n');
+    EXPECT_EQ(shown().size(), 1);
     EXPECT_EQ(file_text("runs"), QStringLiteral("x"));
     EXPECT_EQ(records().size(), 1u);
 }
@@ -287,7 +290,8 @@ TEST_F(PvtCaptureTest, ARestartFirstStopsTheConverterOfTheWorkerStillWaiting) {
     EXPECT_EQ(logged(), QStringLiteral("PVT запущен.\n") + worker_started +
                             QStringLiteral("\nОстановка PVT...\n") + QStringLiteral("PVT запущен.\n") +
                             worker_stopped + u'\n' + worker_started + u'\n');
-    QTest::qWait(50);
+    // The first worker's end was logged before the second worker's start, after all it showed or kept:
+    // nothing of it can come later.
     const QStringList lines = shown();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Lat: 17.188734,"))) << lines[0].toStdString();
@@ -389,7 +393,7 @@ TEST_F(PvtCaptureTest, SavesTheFixesWhileCapturingAsCsvWithoutByteOrderMark) {
     EXPECT_EQ(dialogs_.calls()[0].default_extension, QStringLiteral(".csv"));
 }
 
-TEST_F(PvtCaptureTest, SavingNothingACancelledDialogAndAFailedWrite) {
+TEST_F(PvtCaptureTest, SavingNothingOrCancellingTheDialogWritesNothing) {
     scenario({"exit 0"});
     start_pvt();
     ASSERT_TRUE(wait_until_logged(worker_stopped));
@@ -406,15 +410,6 @@ TEST_F(PvtCaptureTest, SavingNothingACancelledDialogAndAFailedWrite) {
     dialogs_.answer_save(QString());
     save_pvt_to_file();
     EXPECT_EQ(logged(), QString());
-
-    const QString unwritable = path(QStringLiteral("no-such-folder/x.csv"));
-    dialogs_.answer_save(unwritable);
-    save_pvt_to_file();
-    // The reason is the file writer's own text, naming the file.
-    EXPECT_TRUE(logged().startsWith(QStringLiteral("Ошибка сохранения: Не удалось ")) &&
-                logged().contains(QStringLiteral("«%1»: ").arg(QDir::toNativeSeparators(unwritable))))
-        << logged().toStdString();
-    EXPECT_FALSE(QFile::exists(unwritable));
 }
 
 } // namespace

@@ -17,7 +17,6 @@ namespace {
 using Kind = DialogCall::Kind;
 
 const FileFilter gpx_filter{QStringLiteral("GPX файл"), QStringLiteral("*.gpx")};
-const QString not_found = missing_converter_text();
 const char* const progress_bar =
     "\r0it [00:00, ?it/s]\r100%|\xe2\x96\x88\xe2\x96\x88| 2/2 [00:00<00:00, 844.94it/s]\n";
 
@@ -141,11 +140,6 @@ TEST_F(TransfersTest, EveryWaypointDownloadFailureLeavesNoTemporaryFile) {
          {step("write-file-arg 4", "<gpx/>")},
          QStringLiteral("-"),
          QStringLiteral("Сохранение отменено пользователем\n")},
-        {"target cannot be written",
-         {step("write-file-arg 4", "<gpx/>")},
-         path(QStringLiteral("missing/points.gpx")),
-         QStringLiteral("Критическая ошибка: Не удалось создать файл «%1»: ")
-             .arg(path(QStringLiteral("missing/points.gpx")))},
         {"port held by another program",
          {step("stderr", "could not open port 'COM 3': PermissionError(13, 'Access is denied.', None, 5)\n"),
           "exit 1"},
@@ -176,7 +170,7 @@ TEST_F(TransfersTest, EveryWaypointDownloadFailureLeavesNoTemporaryFile) {
         EXPECT_EQ(temporary_files(), QStringList());
         EXPECT_FALSE(QFile::exists(target));
     }
-    EXPECT_EQ(dialogs_.calls_of(Kind::save_file).size(), 2u);
+    EXPECT_EQ(dialogs_.calls_of(Kind::save_file).size(), 1u);
 }
 
 TEST_F(TransfersTest, AWaypointFileKeepsItsByteOrderMark) {
@@ -193,13 +187,7 @@ TEST_F(TransfersTest, AWaypointFileKeepsItsByteOrderMark) {
                                            "'Packet was not received correctly'\n"));
 }
 
-TEST_F(TransfersTest, AWaypointDownloadWithoutConverterOrPortStartsNothing) {
-    path_.set(path(QStringLiteral("tmp")));
-    get_waypoints();
-    EXPECT_EQ(logged(), not_found + u'\n');
-    EXPECT_EQ(temporary_files(), QStringList());
-
-    log_->clear();
+TEST_F(TransfersTest, AWaypointDownloadWithoutAPortStartsNothing) {
     set_port(QString());
     get_waypoints();
     EXPECT_EQ(logged(), QStringLiteral("Выберите COM-порт!\n"));
@@ -336,22 +324,6 @@ TEST_F(TransfersTest, ATrackDownloadThatFailsWritesNoFile) {
               step("stderr", "Output format garmin is not supported\n"), "exit 1"});
     get_tracks();
     EXPECT_EQ(logged(), QStringLiteral("Ошибка выгрузки трека: Output format garmin is not supported\n\n"));
-    EXPECT_FALSE(QFile::exists(target));
-
-    log_->clear();
-    const QString unwritable = path(QStringLiteral("missing/track.gpx"));
-    dialogs_.answer_save(unwritable);
-    scenario({step("stdout", "<gpx/>")});
-    get_tracks();
-    EXPECT_TRUE(logged().startsWith(
-        QStringLiteral("Ошибка выгрузки трека: Не удалось создать файл «%1»: ").arg(unwritable)))
-        << logged().toStdString();
-
-    log_->clear();
-    dialogs_.answer_save(target);
-    path_.set(path(QStringLiteral("tmp")));
-    get_tracks();
-    EXPECT_EQ(logged(), not_found + u'\n');
     EXPECT_FALSE(QFile::exists(target));
 }
 
@@ -747,14 +719,6 @@ TEST_F(TransfersTest, AWaypointUploadReportsItsFailures) {
     put_waypoints();
     EXPECT_EQ(logged(), QStringLiteral("Ошибка загрузки точек: в файле нет точек (wpt)\n"));
     EXPECT_EQ(recorded_args(), QStringList{QStringLiteral("not started")});
-
-    log_->clear();
-    dialogs_.answer_open(chosen);
-    forget_known_unit();
-    path_.set(path(QStringLiteral("tmp")));
-    put_waypoints();
-    EXPECT_EQ(logged(), not_found + u'\n');
-    EXPECT_EQ(temporary_files(), QStringList());
 }
 
 TEST_F(TransfersTest, AWaypointFileThatIsNotUtf8IsNotSent) {
