@@ -10,7 +10,7 @@
 #include "ui/theme.h"
 
 #include <QApplication>
-#include <QListWidget>
+#include <QListView>
 
 #include <benchmark/benchmark.h>
 
@@ -65,8 +65,10 @@ std::unique_ptr<RouteEditorFrame> shown_editor() {
     return frame;
 }
 
-QListWidget& listbox(RouteEditorFrame& frame) {
-    return *frame.findChild<QListWidget*>(QStringLiteral("listbox"));
+void select_first_line(RouteEditorFrame& frame) {
+    auto* listbox = frame.findChild<QListView*>(QStringLiteral("listbox"));
+    listbox->selectionModel()->setCurrentIndex(listbox->model()->index(0, 0),
+                                               QItemSelectionModel::ClearAndSelect);
 }
 
 // From the call to the moment the window has processed everything the load caused, its first paint of the
@@ -106,7 +108,7 @@ void edit_large_route(benchmark::State& state, bool remove) {
     frame->load_gpx_files({qstring_from_path(path)});
     QApplication::processEvents();
     for (auto _ : state) {
-        listbox(*frame).setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+        select_first_line(*frame);
         if (remove) {
             frame->delete_point();
         } else {

@@ -101,7 +101,7 @@ TEST_F(AddPointDialogTest, OpensCentredOverThePanelReadyForTyping) {
 
     ASSERT_EQ(panel->all_points().size(), 1u);
     EXPECT_EQ(panel->all_points()[0], PointRecord::manual("Яма", 55.5, 37.25, "2026-05-01T06:30:00Z", 7.0));
-    EXPECT_EQ(panel->findChild<QListWidget*>()->item(0)->text(),
+    EXPECT_EQ(orvenil::testing::line_text(*panel->findChild<RoutePointList*>(), 0),
               QString::fromStdString(format_point_display(panel->all_points()[0])));
 }
 
@@ -214,7 +214,7 @@ TEST_F(AddPointDialogTest, CancellingInAnyWayAddsNothing) {
         });
     }
     EXPECT_TRUE(frame().all_points().empty());
-    EXPECT_EQ(list().count(), 0);
+    EXPECT_EQ(list().model()->rowCount(), 0);
     EXPECT_TRUE(scripted.messages().empty());
 
     open_dialog([&](QDialog& dialog) {

@@ -4,14 +4,16 @@
 
 #include "gpx/point_record.h"
 #include "route/ui/route_editor_frame.h"
+#include "route/ui/route_point_list.h"
 #include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDropEvent>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 
@@ -50,20 +52,51 @@ inline std::string wpt(std::string_view name, std::string_view lat = "55.5", std
            std::string(name) + "</name>" + std::string(inner) + "</wpt>";
 }
 
-inline QStringList lines_of(const QListWidget& list) {
+inline QString line_text(const QAbstractItemView& list, int row) {
+    return list.model()->index(row, 0).data().toString();
+}
+
+inline QStringList lines_of(const QAbstractItemView& list) {
     QStringList lines;
-    for (int row = 0; row < list.count(); ++row) {
-        lines << list.item(row)->text();
+    for (int row = 0; row < list.model()->rowCount(); ++row) {
+        lines << line_text(list, row);
     }
     return lines;
 }
 
-inline std::vector<int> selected_rows(const QListWidget& list) {
+inline std::vector<int> selected_rows(const QAbstractItemView& list) {
     std::vector<int> rows;
     for (const QModelIndex& index : list.selectionModel()->selectedIndexes()) {
         rows.push_back(index.row());
     }
     return rows;
+}
+
+inline QRect line_rect(const QAbstractItemView& list, int row) {
+    return list.visualRect(list.model()->index(row, 0));
+}
+
+inline QPoint upper_half(const QAbstractItemView& list, int row) {
+    const QRect line = line_rect(list, row);
+    return {line.center().x(), line.top() + 1};
+}
+
+inline QPoint lower_half(const QAbstractItemView& list, int row) {
+    const QRect line = line_rect(list, row);
+    return {line.center().x(), line.bottom() - 1};
+}
+
+// Sends a drop of `data` from outside the program at the given point of the list's viewport; gives whether
+// the list took it.
+inline bool drop(QAbstractItemView& list, const QMimeData& data, QPoint position) {
+    QDragEnterEvent enter(position, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list.viewport(), &enter);
+    if (!enter.isAccepted()) {
+        return false;
+    }
+    QDropEvent event(position, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list.viewport(), &event);
+    return event.isAccepted();
 }
 
 // The fields of one manual point as typed into the dialog; `time` null leaves the dialog's own time.
@@ -118,7 +151,7 @@ protected:
     }
 
     RouteEditorFrame& frame() { return *frame_; }
-    QListWidget& list() { return *frame_->findChild<QListWidget*>(QStringLiteral("listbox")); }
+    RoutePointList& list() { return *frame_->findChild<RoutePointList*>(QStringLiteral("listbox")); }
 
     QPushButton& button(const char* operation) {
         auto* found = frame_->findChild<QPushButton*>(QLatin1String(operation));
@@ -176,7 +209,10 @@ protected:
         EXPECT_EQ(lines_of(list()), expected);
     }
 
-    void select(int row) { list().setCurrentRow(row, QItemSelectionModel::ClearAndSelect); }
+    void select(int row) {
+        list().selectionModel()->setCurrentIndex(list().model()->index(row, 0),
+                                                 QItemSelectionModel::ClearAndSelect);
+    }
 
     ScriptedDialogs scripted;
 

@@ -23,11 +23,15 @@ namespace orvenil {
 namespace {
 
 using Kind = DialogCall::Kind;
+using orvenil::testing::drop;
 using orvenil::testing::gpx_of;
+using orvenil::testing::line_text;
+using orvenil::testing::lower_half;
 using orvenil::testing::read_binary;
 using orvenil::testing::RouteEditorTest;
 using orvenil::testing::selected_rows;
 using orvenil::testing::TypedPoint;
+using orvenil::testing::upper_half;
 using orvenil::testing::wpt;
 
 const std::string bom = "\xEF\xBB\xBF";
@@ -44,7 +48,7 @@ TEST_F(RouteEditorFrameTest, WidgetsInTheirOrderAndPlaces) {
     EXPECT_EQ(label->y(), 10);
     EXPECT_LE(std::abs(label->geometry().center().x() - frame().rect().center().x()), 1);
 
-    QListWidget& listbox = list();
+    RoutePointList& listbox = list();
     EXPECT_EQ(listbox.selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_EQ(listbox.y(), label->geometry().bottom() + 1 + 5 + 5);
     EXPECT_EQ(listbox.x(), 10);
@@ -99,7 +103,8 @@ TEST_F(RouteEditorFrameTest, EachFileIsReportedAndAFailingOneDoesNotStopTheNext)
     const QString missing = orvenil::testing::qpath(dir_ / "missing.gpx");
     const QString one = write_file("one.gpx", gpx_of({wpt("D")}));
     std::vector<int> lines_when_shown;
-    scripted.while_message_open([&](const DialogCall&) { lines_when_shown.push_back(list().count()); });
+    scripted.while_message_open(
+        [&](const DialogCall&) { lines_when_shown.push_back(list().model()->rowCount()); });
     scripted.answer_open_many({three, none, missing, one});
 
     button("load_gpx").click();
@@ -194,7 +199,7 @@ TEST_F(RouteEditorFrameTest, DeleteRemovesTheSelectedPointAndLeavesNoLineSelecte
 }
 
 // Presses a key combination in the list, where the user edits the route.
-void press(QListWidget& listbox, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+void press(QAbstractItemView& listbox, Qt::Key key, Qt::KeyboardModifiers modifiers) {
     listbox.setFocus();
     QTest::keyClick(&listbox, key, modifiers);
 }
@@ -283,64 +288,6 @@ TEST_F(RouteEditorFrameTest, KeysActAsTheButtons) {
     expect_in_step();
 }
 
-// Sends a drop of `data` at the given point of the list's viewport; gives whether the list took it.
-bool drop(QListWidget& listbox, const QMimeData& data, QPoint position) {
-    QDragEnterEvent enter(position, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(listbox.viewport(), &enter);
-    if (!enter.isAccepted()) {
-        return false;
-    }
-    QDropEvent event(position, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(listbox.viewport(), &event);
-    return event.isAccepted();
-}
-
-QPoint upper_half(const QListWidget& listbox, int row) {
-    const QRect line = listbox.visualItemRect(listbox.item(row));
-    return {line.center().x(), line.top() + 1};
-}
-
-QPoint lower_half(const QListWidget& listbox, int row) {
-    const QRect line = listbox.visualItemRect(listbox.item(row));
-    return {line.center().x(), line.bottom() - 1};
-}
-
-TEST_F(RouteEditorFrameTest, DraggingALineMovesItsPointThere) {
-    load_named({"A", "B", "C", "D"});
-    auto& listbox = static_cast<RoutePointList&>(list());
-    EXPECT_TRUE(listbox.viewport()->acceptDrops()) << "drops reach the lines under the pointer";
-    const struct {
-        const char* what;
-        int from;
-        std::function<QPoint()> where;
-        std::vector<std::string> order;
-        int selected;
-    } cases[] = {
-        {"first below the third", 0, [&] { return lower_half(listbox, 2); }, {"B", "C", "A", "D"}, 2},
-        {"last above the first", 3, [&] { return upper_half(listbox, 0); }, {"D", "B", "C", "A"}, 0},
-        {"second below all lines",
-         1,
-         [&] { return QPoint(5, listbox.viewport()->height() - 2); },
-         {"D", "C", "A", "B"},
-         3},
-        {"onto its own place", 2, [&] { return upper_half(listbox, 2); }, {"D", "C", "A", "B"}, 2},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        select(c.from);
-        const std::unique_ptr<QMimeData> data = listbox.drag_data(c.from);
-        EXPECT_TRUE(drop(listbox, *data, c.where()));
-        EXPECT_EQ(names(), c.order);
-        EXPECT_EQ(selected_rows(listbox), std::vector<int>{c.selected});
-        expect_in_step();
-    }
-
-    RoutePointList other;
-    other.addItems({"x", "y", "z", "w"});
-    EXPECT_FALSE(drop(listbox, *other.drag_data(0), lower_half(listbox, 3))) << "a line of another list";
-    EXPECT_EQ(names(), (std::vector<std::string>{"D", "C", "A", "B"}));
-}
-
 TEST_F(RouteEditorFrameTest, DroppedGpxFilesLoadInTheOrderDropped) {
     load_named({"A"});
     const QString second = write_file("second.GPX", gpx_of({wpt("B1"), wpt("B2")}));
@@ -367,12 +314,12 @@ TEST_F(RouteEditorFrameTest, DroppedGpxFilesLoadInTheOrderDropped) {
 
 TEST_F(RouteEditorFrameTest, LineBreaksInNamesShowAsOneLine) {
     load_named({"first&#10;second&#13;third"});
-    const QString line = list().item(0)->text();
+    const QString line = line_text(list(), 0);
     EXPECT_TRUE(line.startsWith(QStringLiteral("first\nsecond\rthird"))) << "the line keeps the name";
     const QString shown =
         static_cast<QStyledItemDelegate*>(list().itemDelegate())->displayText(line, QLocale());
     EXPECT_TRUE(shown.startsWith(QStringLiteral("first↵second↵third ("))) << shown.toStdString();
-    EXPECT_EQ(list().visualItemRect(list().item(0)).height(), list().sizeHintForRow(0));
+    EXPECT_EQ(orvenil::testing::line_rect(list(), 0).height(), list().sizeHintForRow(0));
 }
 
 TEST_F(RouteEditorFrameTest, EmptyRouteWarnsBeforeAnyDialog) {

@@ -5,6 +5,7 @@
 #include "route/core/route_table.h"
 #include "route/ui/add_point_dialog.h"
 #include "route/ui/route_point_list.h"
+#include "route/ui/route_point_model.h"
 #include "ui/busy_cursor.h"
 #include "ui/dialogs.h"
 #include "ui/paths.h"
@@ -17,10 +18,8 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <exception>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -38,10 +37,6 @@ const QString error_title = QStringLiteral("Ошибка");
 
 QString qtext(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-QString display_line(const PointRecord& point) {
-    return QString::fromStdString(format_point_display(point));
 }
 
 // A row of buttons spanning the panel: 10 px at the sides and 5 px around each button.
@@ -80,8 +75,10 @@ RouteEditorFrame::RouteEditorFrame(QWidget* parent) : QWidget(parent) {
     layout->addWidget(label, 0, Qt::AlignHCenter);
     layout->addSpacing(row_padding);
 
+    points_ = new RoutePointModel(this);
     listbox_ = new RoutePointList(this);
     listbox_->setObjectName(QStringLiteral("listbox"));
+    listbox_->setModel(points_);
     auto* list_cell = new QVBoxLayout;
     list_cell->setContentsMargins(side_margin, row_padding, side_margin, row_padding);
     list_cell->addWidget(listbox_);
@@ -106,12 +103,13 @@ RouteEditorFrame::RouteEditorFrame(QWidget* parent) : QWidget(parent) {
     connect(listbox_, &RoutePointList::delete_requested, this, &RouteEditorFrame::delete_point);
     connect(listbox_, &RoutePointList::move_up_requested, this, &RouteEditorFrame::move_up);
     connect(listbox_, &RoutePointList::move_down_requested, this, &RouteEditorFrame::move_down);
-    connect(listbox_, &RoutePointList::move_requested, this, &RouteEditorFrame::move_point);
+    // A dragged line's move is made at once, before the drop returns, as Qt's view expects of moveRows.
+    connect(points_, &RoutePointModel::move_requested, this, &RouteEditorFrame::move_point);
     // After the drop has finished: the reports of the loading must not hold up the program the files were
     // dragged from.
     connect(listbox_, &RoutePointList::files_dropped, this, &RouteEditorFrame::load_gpx_files,
             Qt::QueuedConnection);
-    connect(listbox_, &QListWidget::itemSelectionChanged, this, [this] {
+    connect(listbox_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (listbox_->selected_row()) {
             after_deletion_ = false;
         }
@@ -143,6 +141,10 @@ void RouteEditorFrame::add_buttons(QHBoxLayout* row, std::initializer_list<Butto
         connect(button, &QPushButton::clicked, this, definition.slot);
         row->addWidget(button);
     }
+}
+
+const std::vector<PointRecord>& RouteEditorFrame::all_points() const {
+    return points_->points();
 }
 
 void RouteEditorFrame::load_gpx() {
@@ -186,9 +188,8 @@ std::optional<int> RouteEditorFrame::acted_row() const {
     if (const std::optional<int> row = listbox_->selected_row()) {
         return row;
     }
-    const int current = listbox_->currentRow();
-    if (after_deletion_ && current >= 0 && current < listbox_->count()) {
-        return current;
+    if (after_deletion_) {
+        return listbox_->current_row();
     }
     return std::nullopt;
 }
@@ -203,12 +204,12 @@ void RouteEditorFrame::delete_point() {
     undo_stack_->push(new RouteCommand(
         QStringLiteral("Удаление точки"),
         [this, at, deleted] {
-            *deleted = take_points(at, 1);
+            *deleted = points_->take_points(at, 1);
             leave_no_line_selected();
         },
         [this, at, deleted] {
-            insert_points(at, std::move(*deleted));
-            listbox_->setCurrentRow(at, QItemSelectionModel::ClearAndSelect);
+            points_->insert_points(at, std::move(*deleted));
+            listbox_->select_only(at);
         }));
 }
 
@@ -221,13 +222,13 @@ void RouteEditorFrame::move_up() {
 
 void RouteEditorFrame::move_down() {
     const std::optional<int> row = acted_row();
-    if (row && *row + 1 < static_cast<int>(all_points_.size())) {
+    if (row && *row + 1 < points_->rowCount()) {
         move_point(*row, *row + 1);
     }
 }
 
 void RouteEditorFrame::move_point(int from, int to) {
-    const int size = static_cast<int>(all_points_.size());
+    const int size = points_->rowCount();
     if (from == to || from < 0 || to < 0 || from >= size || to >= size) {
         return;
     }
@@ -237,14 +238,8 @@ void RouteEditorFrame::move_point(int from, int to) {
 }
 
 void RouteEditorFrame::relocate_point(int from, int to) {
-    const auto first = all_points_.begin();
-    if (from < to) {
-        std::rotate(first + from, first + from + 1, first + to + 1);
-    } else {
-        std::rotate(first + to, first + from, first + from + 1);
-    }
-    listbox_->insertItem(to, listbox_->takeItem(from));
-    listbox_->setCurrentRow(to, QItemSelectionModel::ClearAndSelect);
+    points_->relocate(from, to);
+    listbox_->select_only(to);
 }
 
 // The view would select the next line by itself; after a deletion none is, and the buttons act on the
@@ -255,7 +250,7 @@ void RouteEditorFrame::leave_no_line_selected() {
 }
 
 void RouteEditorFrame::save_csv() {
-    if (all_points_.empty()) {
+    if (all_points().empty()) {
         dialogs().warning(this, error_title, qtext(route_empty_csv_text));
         return;
     }
@@ -266,7 +261,7 @@ void RouteEditorFrame::save_csv() {
         return;
     }
     try {
-        write_route_csv(all_points_, path_from_qstring(path));
+        write_route_csv(all_points(), path_from_qstring(path));
     } catch (const std::exception& error) {
         dialogs().error(this, error_title, QString::fromUtf8(error.what()));
         return;
@@ -275,7 +270,7 @@ void RouteEditorFrame::save_csv() {
 }
 
 void RouteEditorFrame::save_route_gpx() {
-    if (all_points_.empty()) {
+    if (all_points().empty()) {
         dialogs().warning(this, error_title, qtext(route_empty_gpx_text));
         return;
     }
@@ -286,7 +281,7 @@ void RouteEditorFrame::save_route_gpx() {
         return;
     }
     try {
-        write_route_gpx(all_points_, path_from_qstring(path));
+        write_route_gpx(all_points(), path_from_qstring(path));
     } catch (const std::exception& error) {
         dialogs().error(this, error_title, qtext(route_gpx_save_error_text(error.what())));
         return;
@@ -298,36 +293,17 @@ void RouteEditorFrame::append_points(std::vector<PointRecord> points) {
     if (points.empty()) {
         return;
     }
-    const int at = static_cast<int>(all_points_.size());
+    const int at = points_->rowCount();
     const int count = static_cast<int>(points.size());
     // The points live in the route or, while undone, in the command; never in both.
     auto kept = std::make_shared<std::vector<PointRecord>>(std::move(points));
     undo_stack_->push(new RouteCommand(
-        QStringLiteral("Добавление точек"), [this, at, kept] { insert_points(at, std::move(*kept)); },
+        QStringLiteral("Добавление точек"),
+        [this, at, kept] { points_->insert_points(at, std::move(*kept)); },
         [this, at, count, kept] {
-            *kept = take_points(at, count);
+            *kept = points_->take_points(at, count);
             listbox_->clearSelection();
         }));
-}
-
-// Points and lines are added together: the lines are made first, so that a failure leaves both unchanged.
-void RouteEditorFrame::insert_points(int at, std::vector<PointRecord> points) {
-    QStringList lines;
-    lines.reserve(static_cast<qsizetype>(points.size()));
-    for (const PointRecord& point : points) {
-        lines << display_line(point);
-    }
-    all_points_.insert(all_points_.begin() + at, std::make_move_iterator(points.begin()),
-                       std::make_move_iterator(points.end()));
-    listbox_->insertItems(at, lines);
-}
-
-std::vector<PointRecord> RouteEditorFrame::take_points(int at, int count) {
-    const auto first = all_points_.begin() + at;
-    std::vector<PointRecord> taken(std::make_move_iterator(first), std::make_move_iterator(first + count));
-    all_points_.erase(first, first + count);
-    listbox_->model()->removeRows(at, count);
-    return taken;
 }
 
 } // namespace orvenil

@@ -15,17 +15,18 @@ class QUndoStack;
 namespace orvenil {
 
 class RoutePointList;
+class RoutePointModel;
 
 // The panel of the tab "Редактор маршрутов": an ordered list of route points gathered from GPX files and
-// typed in by hand, which the user prunes and reorders and saves as a CSV table or a GPX route. Line k of
-// the list box always shows point k.
+// typed in by hand, which the user prunes and reorders and saves as a CSV table or a GPX route. The points
+// are kept once, in the list box's model; line k shows point k.
 class RouteEditorFrame : public QWidget {
     Q_OBJECT
 public:
     explicit RouteEditorFrame(QWidget* parent = nullptr);
 
     // The route, in route order.
-    const std::vector<PointRecord>& all_points() const { return all_points_; }
+    const std::vector<PointRecord>& all_points() const;
     // The changes to the route, to undo (Ctrl+Z) and redo (Ctrl+Shift+Z, Ctrl+Y): deletions, moves and
     // added points (loaded, dropped or typed in).
     QUndoStack* undo_stack() const { return undo_stack_; }
@@ -57,13 +58,10 @@ private:
     std::optional<int> acted_row() const;
     void append_points(std::vector<PointRecord> points);
 
-    // The changes the undo commands make; points and lines change together.
-    void insert_points(int at, std::vector<PointRecord> points);
-    std::vector<PointRecord> take_points(int at, int count);
     void relocate_point(int from, int to);
     void leave_no_line_selected();
 
-    std::vector<PointRecord> all_points_;
+    RoutePointModel* points_ = nullptr;
     RoutePointList* listbox_ = nullptr;
     QUndoStack* undo_stack_ = nullptr;
     // Whether the list's current line is the one that followed a deleted line, with nothing selected since.

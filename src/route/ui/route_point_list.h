@@ -1,20 +1,16 @@
 #pragma once
 
-#include <QListWidget>
+#include <QListView>
 #include <QStringList>
-#include <QUuid>
 
-#include <memory>
 #include <optional>
-
-class QMimeData;
 
 namespace orvenil {
 
-// The list box of the route editor: one line per route point, one line selectable at a time. It changes no
-// line by itself; what the user asks of it with keys or the mouse comes out as signals, so that the editor
-// keeps its points and these lines in step.
-class RoutePointList : public QListWidget {
+// The list box of the route editor: one line per route point, one line selectable at a time. Qt's own
+// drag and drop moves a line within the list (its model makes the move); what the user asks of it with
+// keys, and GPX files dropped on it, come out as signals.
+class RoutePointList : public QListView {
     Q_OBJECT
 public:
     explicit RoutePointList(QWidget* parent = nullptr);
@@ -24,34 +20,23 @@ public:
 
     // The selected line, if one is.
     std::optional<int> selected_row() const;
-
-    // What a drag of this line carries. Only the list that made it accepts it as a move.
-    std::unique_ptr<QMimeData> drag_data(int row) const;
+    // The line the keyboard is at, selected or not, if there is one.
+    std::optional<int> current_row() const;
+    // Makes this line the current one and the only one selected.
+    void select_only(int row);
 
 signals:
     void delete_requested();
     void move_up_requested();
     void move_down_requested();
-    // A line was dragged from `from` to end up at `to`.
-    void move_requested(int from, int to);
     // Local GPX files were dropped, in the order dropped.
     void files_dropped(const QStringList& paths);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    QStringList mimeTypes() const override;
-    void startDrag(Qt::DropActions supported_actions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-
-private:
-    std::optional<int> dragged_row(const QMimeData& data) const;
-    void answer_drag(QDragMoveEvent* event) const;
-    int drop_gap(const QPoint& position) const;
-    void end_drag_state();
-
-    const QUuid drag_token_ = QUuid::createUuid();
 };
 
 } // namespace orvenil
