@@ -125,7 +125,7 @@ TEST_F(MapWindowTest, TitleLabelsColourBarAndGridAsTheFigureAsks) {
         EXPECT_EQ(map.colour_scale()->axis()->label(),
                   temperature ? QStringLiteral("Температура (°C)") : QStringLiteral("Глубина (м)"));
         EXPECT_EQ(map.colour_scale()->dataRange(), QCPRange(4.0, 9.0));
-        EXPECT_EQ(map.scatter()->colour_map(), colour_map_for(kind));
+        EXPECT_EQ(map.scatter()->palette(), colour_map_for(kind));
         QCPColorGradient bar = map.colour_scale()->gradient();
         EXPECT_EQ(bar.color(0, QCPRange(0, 1)), colour_table(colour_map_for(kind))[0]);
         for (QCPAxis* axis : {map.plot()->xAxis, map.plot()->yAxis}) {
@@ -191,6 +191,22 @@ TEST_F(MapWindowTest, ASingleValueTakesTheMiddleColourOfAScaleATenthWide) {
         EXPECT_EQ(map.scatter()->point_colour(i), middle);
         EXPECT_LE(distance(image.pixel(pixel_of(i).toPoint()), over_white(middle)), 6);
     }
+}
+
+// The points take their colours from the colour bar's range whenever it changes (a surface reaching deeper
+// widens it), so that the bar always reads them right.
+TEST_F(MapWindowTest, ThePointsFollowTheColourBarsRange) {
+    SonarMapWindow& map = open(map_data(SonarMapValue::depth, {2.0, 4.0, 6.0}));
+    const std::array<QRgb, 256>& viridis_reversed = colour_table(ColourMap::viridis_reversed);
+    ASSERT_EQ(map.scatter()->point_colour(2), viridis_reversed[255]);
+
+    map.colour_scale()->setDataRange(QCPRange(2.0, 10.0));
+    EXPECT_EQ(map.scatter()->colour_range(), (ValueRange{2.0, 10.0}));
+    EXPECT_EQ(map.scatter()->point_colour(0), viridis_reversed[0]);
+    EXPECT_EQ(map.scatter()->point_colour(1), viridis_reversed[64]);
+    EXPECT_EQ(map.scatter()->point_colour(2), viridis_reversed[128]);
+    map.plot()->replot();
+    EXPECT_LE(distance(picture().pixel(pixel_of(2).toPoint()), over_white(viridis_reversed[128])), 6);
 }
 
 TEST_F(MapWindowTest, TheStatusLineNamesThePointNearestToTheMouse) {

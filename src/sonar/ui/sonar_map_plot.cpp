@@ -1,4 +1,14 @@
+// The map's figure: its look (axes, grid, title, colour bar), its view at true scale, and its pictures.
+
 #include "sonar/ui/sonar_map_plot.h"
+
+#include "sonar/ui/colour_maps.h"
+#include "sonar/ui/even_decimals_ticker.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +22,15 @@ constexpr double smallest_cosine = 0.01;
 // Layout passes after the first: new ranges may bring tick labels of another width, and so another plot area.
 constexpr int settling_passes = 2;
 
+// The sizes of the texts in points (1/72 inch).
+constexpr double title_points = 12.0;
+constexpr double label_points = 10.0;
+constexpr double points_per_inch = 72.0;
+
+const QColor grid_colour(0xb0, 0xb0, 0xb0, 128); // opacity 0.5
+constexpr int tick_length = 5;
+constexpr int colour_bar_width = 20;
+
 double cosine_of_latitude(double degrees) {
     return std::max(smallest_cosine, std::cos(degrees * std::numbers::pi / 180.0));
 }
@@ -24,10 +43,46 @@ bool usable(const QCPRange& range) {
     return std::isfinite(range.lower) && std::isfinite(range.upper) && range.upper > range.lower;
 }
 
+QFont sized_font(const QFont& base, double points) {
+    QFont font = base;
+    font.setPointSizeF(points);
+    return font;
+}
+
+QString colour_bar_label(SonarMapValue kind) {
+    return kind == SonarMapValue::temperature ? QStringLiteral("Температура (°C)")
+                                              : QStringLiteral("Глубина (м)");
+}
+
+void style_axis(QCPAxis& axis, const QString& label, const QFont& font) {
+    axis.setTicker(QSharedPointer<QCPAxisTicker>(new EvenDecimalsTicker));
+    axis.setLabel(label);
+    axis.setLabelFont(font);
+    axis.setTickLabelFont(font);
+    axis.setTickLengthIn(0);
+    axis.setTickLengthOut(tick_length);
+    axis.setSubTicks(false);
+    axis.grid()->setPen(QPen(grid_colour, 1, Qt::DashLine));
+    // The line through zero is a grid line like the others.
+    axis.grid()->setZeroLinePen(Qt::NoPen);
+}
+
+// The top and right edges of the plot area: plain lines, as a frame.
+void show_frame_edge(QCPAxis& axis) {
+    axis.setVisible(true);
+    axis.setTicks(false);
+    axis.setTickLabels(false);
+    axis.grid()->setVisible(false);
+}
+
 } // namespace
 
-SonarMapPlot::SonarMapPlot(QWidget* parent) : QCustomPlot(parent) {
+SonarMapPlot::SonarMapPlot(const QString& title, SonarMapValue kind, ValueRange colour_range, QWidget* parent)
+    : QCustomPlot(parent), title_(title) {
     setMouseTracking(true);
+    build_axes();
+    build_title(title);
+    build_colour_bar(kind, colour_range);
     wanted_longitude_ = xAxis->range();
     wanted_latitude_ = yAxis->range();
     // The wheel and dragging change the view asked for; fitting it to the plot's shape does not.
@@ -41,6 +96,46 @@ SonarMapPlot::SonarMapPlot(QWidget* parent) : QCustomPlot(parent) {
             wanted_latitude_ = range;
         }
     });
+}
+
+void SonarMapPlot::build_axes() {
+    const QFont label_font = sized_font(font(), label_points);
+    QCPAxisRect* rect = axisRect();
+    style_axis(*rect->axis(QCPAxis::atBottom), QStringLiteral("Долгота (°)"), label_font);
+    style_axis(*rect->axis(QCPAxis::atLeft), QStringLiteral("Широта (°)"), label_font);
+    show_frame_edge(*rect->axis(QCPAxis::atTop));
+    show_frame_edge(*rect->axis(QCPAxis::atRight));
+    // The grid lies over the points, so that positions can be read where the points are dense.
+    moveLayer(layer(QStringLiteral("grid")), layer(QStringLiteral("main")), QCustomPlot::limAbove);
+    setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    rect->setRangeDrag(Qt::Horizontal | Qt::Vertical);
+    rect->setRangeZoom(Qt::Horizontal | Qt::Vertical);
+}
+
+void SonarMapPlot::build_title(const QString& title) {
+    plotLayout()->insertRow(0);
+    plotLayout()->addElement(0, 0, new QCPTextElement(this, title, sized_font(font(), title_points)));
+}
+
+void SonarMapPlot::build_colour_bar(SonarMapValue kind, ValueRange colour_range) {
+    const QFont label_font = sized_font(font(), label_points);
+    colour_scale_ = new QCPColorScale(this);
+    plotLayout()->addElement(1, 1, colour_scale_);
+    colour_scale_->setType(QCPAxis::atRight);
+    colour_scale_->setGradient(colour_gradient(colour_map_for(kind)));
+    colour_scale_->setDataRange(QCPRange(colour_range.lower, colour_range.upper));
+    colour_scale_->setBarWidth(colour_bar_width);
+    colour_scale_->setRangeDrag(false);
+    colour_scale_->setRangeZoom(false);
+    colour_scale_->axis()->setLabel(colour_bar_label(kind));
+    colour_scale_->axis()->setLabelFont(label_font);
+    colour_scale_->axis()->setTickLabelFont(label_font);
+    colour_scale_->axis()->setSubTicks(false);
+    colour_scale_->axis()->setTicker(QSharedPointer<QCPAxisTicker>(new EvenDecimalsTicker));
+    // The bar runs exactly alongside the plot area.
+    auto* margins = new QCPMarginGroup(this);
+    axisRect()->setMarginGroup(QCP::msTop | QCP::msBottom, margins);
+    colour_scale_->setMarginGroup(QCP::msTop | QCP::msBottom, margins);
 }
 
 QSize SonarMapPlot::sizeHint() const {
@@ -100,6 +195,57 @@ bool SonarMapPlot::fit_view_to_true_scale() {
     yAxis->setRange(latitude);
     fitting_ = false;
     return true;
+}
+
+QString SonarMapPlot::write_picture(const QString& path) {
+    return path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? write_pdf(path) : write_png(path);
+}
+
+QString SonarMapPlot::write_png(const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return file.errorString();
+    }
+    const QPixmap picture = toPixmap(width(), height(), 1.0);
+    if (!picture.save(&file, "PNG")) {
+        file.cancelWriting();
+        return file.error() != QFileDevice::NoError ? file.errorString()
+                                                    : QStringLiteral("Не удалось создать изображение");
+    }
+    return file.commit() ? QString() : file.errorString();
+}
+
+QString SonarMapPlot::write_pdf(const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return file.errorString();
+    }
+    const QSize figure = size();
+    const int dpi = logicalDpiX();
+    {
+        // At the screen's resolution one plot pixel is one device pixel, so texts keep their sizes; the page
+        // is the figure's size in inches.
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("Orvenil"));
+        writer.setTitle(title_);
+        writer.setResolution(dpi);
+        QPageLayout layout(
+            QPageSize(QSizeF(figure.width() * points_per_inch / dpi, figure.height() * points_per_inch / dpi),
+                      QPageSize::Point, QString(), QPageSize::ExactMatch),
+            QPageLayout::Portrait, QMarginsF());
+        layout.setMode(QPageLayout::FullPageMode);
+        writer.setPageLayout(layout);
+        QCPPainter painter;
+        if (!painter.begin(&writer)) {
+            file.cancelWriting();
+            return QStringLiteral("Не удалось создать PDF-файл");
+        }
+        painter.setMode(QCPPainter::pmVectorized);
+        painter.setMode(QCPPainter::pmNoCaching);
+        toPainter(&painter, figure.width(), figure.height());
+        painter.end();
+    }
+    return file.commit() ? QString() : file.errorString();
 }
 
 } // namespace orvenil

@@ -1,3 +1,6 @@
+// The map window: puts the figure, its points, the toolbars and the lake bottom together, and names the
+// point under the mouse.
+
 #include "sonar/ui/sonar_map_window.h"
 
 #include "chart/depth_chart.h"
@@ -25,10 +28,6 @@
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPdfWriter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -46,30 +45,13 @@
 namespace orvenil {
 namespace {
 
-// Marker area in square points (1/72 inch) and the sizes of the texts in points.
+// Marker area in square points (1/72 inch).
 constexpr double marker_area_points = 20.0;
 // Over the lake bottom's surface the points only show where the boat measured.
 constexpr double marker_over_surface_area_points = 3.0;
 // A cell of the bottom's grid is about this many pixels of the plot at the full view.
 constexpr int pixels_per_cell = 2;
-constexpr double title_points = 12.0;
-constexpr double label_points = 10.0;
 constexpr double points_per_inch = 72.0;
-
-const QColor grid_colour(0xb0, 0xb0, 0xb0, 128); // opacity 0.5
-constexpr int tick_length = 5;
-constexpr int colour_bar_width = 20;
-
-QFont sized_font(const QFont& base, double points) {
-    QFont font = base;
-    font.setPointSizeF(points);
-    return font;
-}
-
-QString colour_bar_label(SonarMapValue kind) {
-    return kind == SonarMapValue::temperature ? QStringLiteral("Температура (°C)")
-                                              : QStringLiteral("Глубина (м)");
-}
 
 QString value_unit(SonarMapValue kind) {
     return kind == SonarMapValue::temperature ? QStringLiteral("°C") : QStringLiteral("м");
@@ -77,60 +59,6 @@ QString value_unit(SonarMapValue kind) {
 
 QString value_name(SonarMapValue kind) {
     return kind == SonarMapValue::temperature ? QStringLiteral("температура") : QStringLiteral("глубина");
-}
-
-// Tick labels with as many decimals as the tick step needs, the same on every tick (56.000, 56.005, 56.010),
-// instead of each label's own shortest form (56, 56.005, 56.01).
-class EvenDecimalsTicker : public QCPAxisTicker {
-protected:
-    QVector<double> createTickVector(double tickStep, const QCPRange& range) override {
-        decimals_ = decimals_of(tickStep);
-        step_ = tickStep;
-        return QCPAxisTicker::createTickVector(tickStep, range);
-    }
-    QString getTickLabel(double tick, const QLocale&, QChar, int) override {
-        if (std::abs(tick) < step_ * 1e-9) {
-            tick = 0.0; // no "-0.000" where rounding left a tiny remainder
-        }
-        return QString::number(tick, 'f', decimals_);
-    }
-
-private:
-    // The fewest decimals that write the step exactly (0.005 needs three, 2.5 one, 10 none).
-    static int decimals_of(double step) {
-        constexpr int most = 15;
-        double scaled = step;
-        for (int decimals = 0; decimals < most; ++decimals, scaled *= 10) {
-            if (std::abs(scaled - std::round(scaled)) <= 1e-9 * scaled) {
-                return decimals;
-            }
-        }
-        return most;
-    }
-
-    int decimals_ = 0;
-    double step_ = 1.0;
-};
-
-void style_axis(QCPAxis& axis, const QString& label, const QFont& font) {
-    axis.setTicker(QSharedPointer<QCPAxisTicker>(new EvenDecimalsTicker));
-    axis.setLabel(label);
-    axis.setLabelFont(font);
-    axis.setTickLabelFont(font);
-    axis.setTickLengthIn(0);
-    axis.setTickLengthOut(tick_length);
-    axis.setSubTicks(false);
-    axis.grid()->setPen(QPen(grid_colour, 1, Qt::DashLine));
-    // The line through zero is a grid line like the others.
-    axis.grid()->setZeroLinePen(Qt::NoPen);
-}
-
-// The top and right edges of the plot area: plain lines, as a frame.
-void show_frame_edge(QCPAxis& axis) {
-    axis.setVisible(true);
-    axis.setTicks(false);
-    axis.setTickLabels(false);
-    axis.grid()->setVisible(false);
 }
 
 double marker_diameter(double area_points, double dpi) {
@@ -200,48 +128,15 @@ QCPAxisRect* SonarMapWindow::map_rect() const {
 }
 
 void SonarMapWindow::build_plot() {
-    plot_ = new SonarMapPlot(this);
+    plot_ = new SonarMapPlot(windowTitle(), data_->value_kind, data_->scale, this);
     plot_->setObjectName(QStringLiteral("map_plot"));
     setCentralWidget(plot_);
-    const QFont label_font = sized_font(plot_->font(), label_points);
+    colour_scale_ = plot_->colour_scale();
 
     QCPAxisRect* rect = plot_->axisRect();
-    style_axis(*rect->axis(QCPAxis::atBottom), QStringLiteral("Долгота (°)"), label_font);
-    style_axis(*rect->axis(QCPAxis::atLeft), QStringLiteral("Широта (°)"), label_font);
-    show_frame_edge(*rect->axis(QCPAxis::atTop));
-    show_frame_edge(*rect->axis(QCPAxis::atRight));
-    // The grid lies over the points, so that positions can be read where the points are dense.
-    plot_->moveLayer(plot_->layer(QStringLiteral("grid")), plot_->layer(QStringLiteral("main")),
-                     QCustomPlot::limAbove);
-
     scatter_ = new SonarScatter(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft), data_);
     scatter_->set_marker_diameter(marker_diameter(marker_area_points, plot_->logicalDpiX()));
-
-    auto* title = new QCPTextElement(plot_, windowTitle(), sized_font(plot_->font(), title_points));
-    plot_->plotLayout()->insertRow(0);
-    plot_->plotLayout()->addElement(0, 0, title);
-
-    colour_scale_ = new QCPColorScale(plot_);
-    plot_->plotLayout()->addElement(1, 1, colour_scale_);
-    colour_scale_->setType(QCPAxis::atRight);
-    colour_scale_->setGradient(colour_gradient(scatter_->colour_map()));
-    colour_scale_->setDataRange(QCPRange(data_->scale.lower, data_->scale.upper));
-    colour_scale_->setBarWidth(colour_bar_width);
-    colour_scale_->setRangeDrag(false);
-    colour_scale_->setRangeZoom(false);
-    colour_scale_->axis()->setLabel(colour_bar_label(data_->value_kind));
-    colour_scale_->axis()->setLabelFont(label_font);
-    colour_scale_->axis()->setTickLabelFont(label_font);
-    colour_scale_->axis()->setSubTicks(false);
-    colour_scale_->axis()->setTicker(QSharedPointer<QCPAxisTicker>(new EvenDecimalsTicker));
-    // The bar runs exactly alongside the plot area.
-    auto* margins = new QCPMarginGroup(plot_);
-    rect->setMarginGroup(QCP::msTop | QCP::msBottom, margins);
-    colour_scale_->setMarginGroup(QCP::msTop | QCP::msBottom, margins);
-
-    plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-    rect->setRangeDrag(Qt::Horizontal | Qt::Vertical);
-    rect->setRangeZoom(Qt::Horizontal | Qt::Vertical);
+    scatter_->set_colour_scale(colour_scale_);
     // No replot yet: showing the window lays the plot out and draws it once.
     set_full_view();
 
@@ -295,54 +190,7 @@ void SonarMapWindow::save_picture() {
 }
 
 QString SonarMapWindow::write_picture(const QString& path) {
-    return path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? write_pdf(path) : write_png(path);
-}
-
-QString SonarMapWindow::write_png(const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
-    }
-    const QPixmap picture = plot_->toPixmap(plot_->width(), plot_->height(), 1.0);
-    if (!picture.save(&file, "PNG")) {
-        file.cancelWriting();
-        return file.error() != QFileDevice::NoError ? file.errorString()
-                                                    : QStringLiteral("Не удалось создать изображение");
-    }
-    return file.commit() ? QString() : file.errorString();
-}
-
-QString SonarMapWindow::write_pdf(const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
-    }
-    const QSize size = plot_->size();
-    const int dpi = plot_->logicalDpiX();
-    {
-        // At the screen's resolution one plot pixel is one device pixel, so texts keep their sizes; the page
-        // is the figure's size in inches.
-        QPdfWriter writer(&file);
-        writer.setCreator(QStringLiteral("Orvenil"));
-        writer.setTitle(windowTitle());
-        writer.setResolution(dpi);
-        QPageLayout layout(
-            QPageSize(QSizeF(size.width() * points_per_inch / dpi, size.height() * points_per_inch / dpi),
-                      QPageSize::Point, QString(), QPageSize::ExactMatch),
-            QPageLayout::Portrait, QMarginsF());
-        layout.setMode(QPageLayout::FullPageMode);
-        writer.setPageLayout(layout);
-        QCPPainter painter;
-        if (!painter.begin(&writer)) {
-            file.cancelWriting();
-            return QStringLiteral("Не удалось создать PDF-файл");
-        }
-        painter.setMode(QCPPainter::pmVectorized);
-        painter.setMode(QCPPainter::pmNoCaching);
-        plot_->toPainter(&painter, size.width(), size.height());
-        painter.end();
-    }
-    return file.commit() ? QString() : file.errorString();
+    return plot_->write_picture(path);
 }
 
 QString SonarMapWindow::point_text_at(const QPointF& position) {
@@ -401,7 +249,7 @@ void SonarMapWindow::build_bottom() {
     QCPAxisRect* rect = map_rect();
     surface_map_ = new QCPColorMap(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
     surface_map_->setLayer(QStringLiteral("surface"));
-    QCPColorGradient gradient = colour_gradient(scatter_->colour_map());
+    QCPColorGradient gradient = colour_gradient(scatter_->palette());
     gradient.setNanHandling(QCPColorGradient::nhTransparent);
     surface_map_->setGradient(gradient);
     surface_map_->setDataRange(QCPRange(data_->scale.lower, data_->scale.upper));
@@ -479,8 +327,7 @@ void SonarMapWindow::show_surface(bool shown) {
         scale.lower = std::min(scale.lower, bottom_surface_->min_depth_m);
         scale.upper = std::max(scale.upper, bottom_surface_->max_depth_m);
     }
-    if (scatter_->scale() != scale) {
-        scatter_->set_scale(scale);
+    if (scatter_->colour_range() != scale) {
         colour_scale_->setDataRange(QCPRange(scale.lower, scale.upper));
         surface_map_->setDataRange(QCPRange(scale.lower, scale.upper));
     }

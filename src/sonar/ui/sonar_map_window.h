@@ -1,3 +1,6 @@
+// The map window: puts the figure, its points, the toolbars and the lake bottom together, and names the
+// point under the mouse.
+
 #pragma once
 
 #include "contours/bottom_map.h"
@@ -60,6 +63,7 @@ public:
     SonarMapPlot* plot() const { return plot_; }
     QCPAxisRect* map_rect() const;
     SonarScatter* scatter() const { return scatter_; }
+    // The plot's colour bar: the points follow its range.
     QCPColorScale* colour_scale() const { return colour_scale_; }
     QToolBar* toolbar() const { return toolbar_; }
     QAction* full_view_action() const { return full_view_action_; }
@@ -117,8 +121,6 @@ private:
     void move_into_screen();
     std::size_t cells_across_plot() const;
     void set_full_view();
-    QString write_png(const QString& path);
-    QString write_pdf(const QString& path);
     const NearestPointIndex& index();
 
     std::shared_ptr<const SonarTable> table_;

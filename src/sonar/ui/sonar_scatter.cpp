@@ -1,3 +1,5 @@
+// The map's points as one QCustomPlot plottable, coloured by value and fast enough for a million of them.
+
 #include "sonar/ui/sonar_scatter.h"
 
 #include <QPaintEngine>
@@ -10,9 +12,9 @@ namespace orvenil {
 namespace {
 
 // Device pixels per plot pixel for vector devices when the points are drawn as an image.
-constexpr double vector_image_scale = 3.0;
-// Samples per pixel side when the coverage of a marker's pixel is measured.
-constexpr int coverage_samples = 8;
+constexpr double vector_image_pixel_ratio = 3.0;
+constexpr int coverage_levels = MarkerMasks::coverage_levels;
+constexpr int subpixel_steps = MarkerMasks::subpixel_steps;
 
 // x * a / 255 for the four channels of a premultiplied pixel at once, rounded (as Qt's own blending does).
 std::uint32_t byte_mul(std::uint32_t x, std::uint32_t a) {
@@ -56,12 +58,13 @@ struct AxisToImage {
     double pixels_per_unit;
     double offset;
 
-    AxisToImage(const QCPAxis& axis, double area_start, double scale) {
+    AxisToImage(const QCPAxis& axis, double area_start, double pixel_ratio) {
         const QCPRange range = axis.range();
         lower = range.lower;
         const double start = axis.coordToPixel(range.lower);
-        pixels_per_unit = (axis.coordToPixel(range.upper) - start) / (range.upper - range.lower) * scale;
-        offset = (start - area_start) * scale;
+        pixels_per_unit =
+            (axis.coordToPixel(range.upper) - start) / (range.upper - range.lower) * pixel_ratio;
+        offset = (start - area_start) * pixel_ratio;
     }
     double operator()(double coordinate) const { return (coordinate - lower) * pixels_per_unit + offset; }
 };
@@ -153,15 +156,15 @@ private:
 
 SonarScatter::SonarScatter(QCPAxis* key_axis, QCPAxis* value_axis, std::shared_ptr<const SonarMapData> data)
     : QCPAbstractPlottable(key_axis, value_axis), data_(std::move(data)),
-      colour_map_(colour_map_for(data_->value_kind)), colours_(colour_table(colour_map_)) {
+      palette_(colour_map_for(data_->value_kind)), colours_(colour_table(palette_)) {
     setSelectable(QCP::stNone);
-    set_scale(data_->scale);
+    set_colour_range(data_->scale);
     prepare_blend_colours();
 }
 
 void SonarScatter::set_darkened(bool darkened) {
     darkened_ = darkened;
-    colours_ = colour_table(colour_map_);
+    colours_ = colour_table(palette_);
     if (darkened) {
         for (QRgb& colour : colours_) {
             colour = QColor(colour).darker(darkening_percent).rgb();
@@ -187,12 +190,21 @@ QRgb SonarScatter::point_colour(std::size_t point) const {
     return colours_[colour_of_point_.at(point)];
 }
 
-void SonarScatter::set_scale(ValueRange scale) {
-    scale_ = scale;
+void SonarScatter::set_colour_range(ValueRange range) {
+    if (range == colour_range_ && colour_of_point_.size() == data_->size()) {
+        return; // a million points are not coloured again for nothing
+    }
+    colour_range_ = range;
     colour_of_point_.resize(data_->size());
     for (std::size_t i = 0; i < data_->size(); ++i) {
-        colour_of_point_[i] = static_cast<std::uint8_t>(colour_index(data_->value[i], scale));
+        colour_of_point_[i] = static_cast<std::uint8_t>(colour_index(data_->value[i], range));
     }
+}
+
+void SonarScatter::set_colour_scale(QCPColorScale* colour_scale) {
+    const auto follow = [this](const QCPRange& range) { set_colour_range({range.lower, range.upper}); };
+    follow(colour_scale->dataRange());
+    connect(colour_scale, &QCPColorScale::dataRangeChanged, this, follow);
 }
 
 void SonarScatter::set_marker_diameter(double pixels) {
@@ -222,7 +234,7 @@ void SonarScatter::draw(QCPPainter* painter) {
     } else if (data_->size() <= vector_point_limit) {
         draw_circles(painter);
     } else {
-        draw_image(painter, vector_image_scale);
+        draw_image(painter, vector_image_pixel_ratio);
     }
 }
 
@@ -235,9 +247,9 @@ void SonarScatter::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const
     painter->drawEllipse(rect.center(), radius, radius);
 }
 
-void SonarScatter::draw_image(QCPPainter* painter, double scale) {
+void SonarScatter::draw_image(QCPPainter* painter, double pixel_ratio) {
     const QRect area = clipRect();
-    const QSize size(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)));
+    const QSize size(int(std::ceil(area.width() * pixel_ratio)), int(std::ceil(area.height() * pixel_ratio)));
     if (size.isEmpty()) {
         return;
     }
@@ -245,8 +257,8 @@ void SonarScatter::draw_image(QCPPainter* painter, double scale) {
         canvas_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
     }
     canvas_.fill(Qt::transparent);
-    prepare_masks(marker_diameter_ * scale);
-    blend_points(canvas_, scale);
+    masks_.prepare(marker_diameter_ * pixel_ratio);
+    blend_points(canvas_, pixel_ratio);
     painter->drawImage(QRectF(area), canvas_);
 }
 
@@ -269,54 +281,15 @@ void SonarScatter::draw_circles(QCPPainter* painter) {
     }
 }
 
-void SonarScatter::prepare_masks(double diameter) {
-    if (diameter == masks_diameter_) {
-        return;
-    }
-    masks_diameter_ = diameter;
-    const double radius = diameter / 2;
-    mask_reach_ = int(std::ceil(radius)) + 1;
-    for (int sub_y = 0; sub_y < subpixel_steps; ++sub_y) {
-        for (int sub_x = 0; sub_x < subpixel_steps; ++sub_x) {
-            // The marker's centre within its pixel, at the middle of the quarter-pixel step.
-            const double centre_x = (sub_x + 0.5) / subpixel_steps;
-            const double centre_y = (sub_y + 0.5) / subpixel_steps;
-            Mask& mask = masks_[sub_y * subpixel_steps + sub_x];
-            mask = Mask{};
-            for (int dy = -mask_reach_; dy <= mask_reach_; ++dy) {
-                for (int dx = -mask_reach_; dx <= mask_reach_; ++dx) {
-                    int inside = 0;
-                    for (int sy = 0; sy < coverage_samples; ++sy) {
-                        for (int sx = 0; sx < coverage_samples; ++sx) {
-                            const double x = dx + (sx + 0.5) / coverage_samples - centre_x;
-                            const double y = dy + (sy + 0.5) / coverage_samples - centre_y;
-                            inside += x * x + y * y <= radius * radius ? 1 : 0;
-                        }
-                    }
-                    const int level = int(std::lround(double(inside) * coverage_levels /
-                                                      (coverage_samples * coverage_samples)));
-                    if (level > 0) {
-                        mask.pixels.push_back({dx, dy, level});
-                        mask.left = std::min(mask.left, dx);
-                        mask.right = std::max(mask.right, dx);
-                        mask.top = std::min(mask.top, dy);
-                        mask.bottom = std::max(mask.bottom, dy);
-                    }
-                }
-            }
-        }
-    }
-}
-
-void SonarScatter::blend_points(QImage& canvas, double scale) const {
+void SonarScatter::blend_points(QImage& canvas, double pixel_ratio) const {
     const QRect area = clipRect();
-    const AxisToImage to_x(*keyAxis(), area.left(), scale);
-    const AxisToImage to_y(*valueAxis(), area.top(), scale);
+    const AxisToImage to_x(*keyAxis(), area.left(), pixel_ratio);
+    const AxisToImage to_y(*valueAxis(), area.top(), pixel_ratio);
     const int width = canvas.width();
     const int height = canvas.height();
     const qsizetype stride = canvas.bytesPerLine() / qsizetype(sizeof(std::uint32_t));
     auto* const pixels = reinterpret_cast<std::uint32_t*>(canvas.bits());
-    const int reach = mask_reach_;
+    const int reach = masks_.reach();
     const std::vector<double>& longitude = data_->longitude;
     const std::vector<double>& latitude = data_->latitude;
 
@@ -338,7 +311,7 @@ void SonarScatter::blend_points(QImage& canvas, double scale) const {
         const int pixel_y = int(std::floor(y));
         const int sub_x = std::min(subpixel_steps - 1, int((x - pixel_x) * subpixel_steps));
         const int sub_y = std::min(subpixel_steps - 1, int((y - pixel_y) * subpixel_steps));
-        const Mask& mask = masks_[sub_y * subpixel_steps + sub_x];
+        const MarkerMasks::Mask& mask = masks_.at(sub_x, sub_y);
         const QRect box(QPoint(pixel_x + mask.left, pixel_y + mask.top),
                         QPoint(pixel_x + mask.right, pixel_y + mask.bottom));
         if (mask.pixels.empty() || open.all_opaque(box)) {
@@ -346,7 +319,7 @@ void SonarScatter::blend_points(QImage& canvas, double scale) const {
         }
         const std::uint32_t* colours = &blend_colours_[colour_of_point_[i] * (coverage_levels + 1)];
         const bool whole = box.left() >= 0 && box.right() < width && box.top() >= 0 && box.bottom() < height;
-        for (const MaskPixel& mask_pixel : mask.pixels) {
+        for (const MarkerMasks::Pixel& mask_pixel : mask.pixels) {
             const int px = pixel_x + mask_pixel.dx;
             const int py = pixel_y + mask_pixel.dy;
             if (!whole && (px < 0 || px >= width || py < 0 || py >= height)) {

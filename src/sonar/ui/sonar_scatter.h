@@ -1,7 +1,10 @@
+// The map's points as one QCustomPlot plottable, coloured by value and fast enough for a million of them.
+
 #pragma once
 
 #include "sonar/core/sonar_map_data.h"
 #include "sonar/ui/colour_maps.h"
+#include "sonar/ui/marker_masks.h"
 
 #include <qcustomplot.h>
 
@@ -30,13 +33,17 @@ public:
     SonarScatter(QCPAxis* key_axis, QCPAxis* value_axis, std::shared_ptr<const SonarMapData> data);
 
     const SonarMapData& data() const { return *data_; }
-    ColourMap colour_map() const { return colour_map_; }
+    // The colours the values are drawn in.
+    ColourMap palette() const { return palette_; }
     // The colour of a point before opacity is applied.
     QRgb point_colour(std::size_t point) const;
-    // The values at the ends of the colour table: the data's own scale at first; a wider one when a surface
-    // drawn under the points reaches beyond it, so that both read on one colour bar.
-    ValueRange scale() const { return scale_; }
-    void set_scale(ValueRange scale);
+    // The values at the ends of the palette: the data's own scale at first; a wider one when a surface drawn
+    // under the points reaches beyond it, so that both read on one colour bar.
+    ValueRange colour_range() const { return colour_range_; }
+    void set_colour_range(ValueRange range);
+    // From now on the colour range is the colour bar's, whenever that changes (as QCPColorMap::setColorScale
+    // binds a colour map to it).
+    void set_colour_scale(QCPColorScale* colour_scale);
 
     // Over a surface painted in the same colours the points are drawn darker, so that the tracks show.
     static constexpr int darkening_percent = 120; // as QColor::darker takes it
@@ -57,32 +64,15 @@ protected:
     void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
 
 private:
-    // One pixel of a marker: where it lies from the marker's pixel and how much of it the circle covers.
-    struct MaskPixel {
-        int dx;
-        int dy;
-        int coverage; // 0..coverage_levels
-    };
-    // A marker at one of the quarter-pixel positions: its pixels and their bounding box.
-    struct Mask {
-        std::vector<MaskPixel> pixels;
-        int left = 0;
-        int top = 0;
-        int right = 0;
-        int bottom = 0;
-    };
-    static constexpr int coverage_levels = 32;
-    static constexpr int subpixel_steps = 4;
-
     void prepare_blend_colours();
-    void draw_image(QCPPainter* painter, double scale);
+    // Draws the points into an image of the plot area with `pixel_ratio` device pixels per plot pixel.
+    void draw_image(QCPPainter* painter, double pixel_ratio);
     void draw_circles(QCPPainter* painter);
-    void prepare_masks(double diameter);
-    void blend_points(QImage& canvas, double scale) const;
+    void blend_points(QImage& canvas, double pixel_ratio) const;
 
     std::shared_ptr<const SonarMapData> data_;
-    ColourMap colour_map_;
-    ValueRange scale_;
+    ColourMap palette_;
+    ValueRange colour_range_;
     std::vector<std::uint8_t> colour_of_point_;
     std::array<QRgb, 256> colours_{};
     bool darkened_ = false;
@@ -90,9 +80,7 @@ private:
     std::vector<std::uint32_t> blend_colours_;
     double marker_diameter_ = 6.0;
 
-    double masks_diameter_ = 0.0;
-    std::array<Mask, subpixel_steps * subpixel_steps> masks_;
-    int mask_reach_ = 0;
+    MarkerMasks masks_;
     QImage canvas_;
 };
 
