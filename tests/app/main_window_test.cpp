@@ -105,15 +105,23 @@ TEST_F(MainWindowTest, TabsInOrderWithTheirButtonsAndPanels) {
     EXPECT_GT(text->y(), pvt->findChild<QPushButton*>(QStringLiteral("start_pvt"))->geometry().bottom());
 }
 
-TEST_F(MainWindowTest, SingleButtonIsCentredAtTheTop) {
-    QWidget* page = window.tabs()->widget(5);
-    window.tabs()->setCurrentWidget(page);
-    auto* button = page->findChild<QPushButton*>(QStringLiteral("info_file"));
-    ASSERT_NE(button, nullptr);
-    const int left = button->x();
-    const int right = page->width() - button->geometry().right() - 1;
-    EXPECT_LE(std::abs(left - right), 1);
-    EXPECT_EQ(button->y(), 15) << "10 px page padding and 5 px above the button";
+// The button of each one-button page sits centred at the top, clear of the tab's frame and in line with the
+// PVT page's row of buttons, so that switching tabs does not make the button jump.
+TEST_F(MainWindowTest, SingleButtonsAreCentredAtTheTopInLineWithThePvtButtons) {
+    const int pvt_row = window.findChild<QPushButton*>(QStringLiteral("start_pvt"))->y();
+    EXPECT_GT(pvt_row, 0) << "the PVT buttons touch the tab's frame";
+    for (const char* operation : {"get_waypoints", "get_tracks", "put_routes", "put_waypoints", "info_file",
+                                  "id_info", "get_position"}) {
+        SCOPED_TRACE(operation);
+        auto* button = window.findChild<QPushButton*>(QLatin1String(operation));
+        ASSERT_NE(button, nullptr);
+        QWidget* page = button->parentWidget();
+        window.tabs()->setCurrentWidget(page);
+        const int left = button->x();
+        const int right = page->width() - button->geometry().right() - 1;
+        EXPECT_LE(std::abs(left - right), 1);
+        EXPECT_EQ(button->y(), pvt_row);
+    }
 }
 
 TEST_F(MainWindowTest, TitleAndInitialSize) {
@@ -177,18 +185,20 @@ TEST_F(MainWindowTest, AWindowTooLowForBothTakesHeightFromTheBottomStripFirst) {
     QTabWidget* tabs = window.tabs();
     const int preferred_tabs = tabs->sizeHint().height();
     QPlainTextEdit* log = window.log_text();
-    constexpr int margins = 2 * 10; // around the tabs
-    const int full_strip = window.height() - tabs->geometry().bottom() - 1 - margins / 2;
+    const int full_log = log->height();
+    // The window is higher than both need: the tabs take the surplus.
+    const int surplus = tabs->height() - preferred_tabs;
+    ASSERT_GT(surplus, 0);
 
     // A little short of room for both: only the log gives it up.
-    const int full_log = log->height();
-    window.resize(950, preferred_tabs + margins + full_strip - 10);
+    constexpr int short_by = 10;
+    window.resize(window.width(), window.height() - surplus - short_by);
     QTest::qWait(0);
     EXPECT_EQ(tabs->height(), preferred_tabs);
-    EXPECT_EQ(log->height(), full_log - 10);
+    EXPECT_EQ(log->height(), full_log - short_by);
 
     // Lower still: the strip is at its smallest, the tabs shrink.
-    window.resize(950, window.minimumSizeHint().height());
+    window.resize(window.width(), window.minimumSizeHint().height());
     QTest::qWait(0);
     EXPECT_LT(tabs->height(), preferred_tabs);
     EXPECT_EQ(log->height(), log->minimumSizeHint().height());

@@ -110,8 +110,9 @@ TEST_F(WindowOpenTest, OnALaptopScreenTheWindowFillsTheAvailableAreaWithTheLogVi
 
 TEST_F(WindowOpenTest, OnAFullHdScreenTheWindowKeepsItsSizeCentred) {
     MainWindow window;
+    const QSize made = window.size();
     open_on(window, desktop());
-    EXPECT_EQ(window.size(), QSize(950, 850));
+    EXPECT_EQ(window.size(), made) << text(window.geometry());
     EXPECT_FALSE(window.isMaximized());
     EXPECT_TRUE(desktop()->availableGeometry().contains(window.frameGeometry()))
         << text(window.frameGeometry());
@@ -148,6 +149,13 @@ TEST_F(WindowOpenTest, PortAndPlaceWrittenAtCloseAreTakenAtTheNextStart) {
 }
 
 TEST_F(WindowOpenTest, ADamagedOrForeignStoreGivesTheDefaults) {
+    QRect first_start;
+    {
+        MainWindow window;
+        open_on(window, desktop());
+        ASSERT_FALSE(window.isMaximized());
+        first_start = window.geometry();
+    }
     const QByteArray stores[] = {
         QByteArray("\xff\xfe\x00garbage[[[\n=\n\x01\x02", 17),
         QByteArray("[main_window]\ngeometry=nonsense\nmaximised=banana\n[General]\nport=/dev/ttyUSB1x\n"),
@@ -165,7 +173,9 @@ TEST_F(WindowOpenTest, ADamagedOrForeignStoreGivesTheDefaults) {
         MainWindow window;
         EXPECT_EQ(window.combo()->currentIndex(), -1);
         open_on(window, desktop());
-        EXPECT_EQ(window.size(), QSize(950, 850));
+        EXPECT_EQ(window.geometry(), first_start)
+            << text(window.geometry()) << ", not where a first start opens it: " << text(first_start);
+        EXPECT_FALSE(window.isMaximized());
         expect_centred(window.geometry(), desktop()->availableGeometry());
     }
 }

@@ -3,6 +3,7 @@
 #include "gpx/gpx_route_writer.h"
 #include "support/golden_file.h"
 #include "support/temp_dir.h"
+#include "support/unwritable_targets.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +177,7 @@ struct FailureCase {
     std::vector<std::string> args; // "OUT" stands for the output path
     std::string err;               // the whole of standard error; empty: only its start is given below
     std::string err_start;
-    bool output_in_missing_folder = false;
+    bool output_unwritable = false; // OUT: each unwritable target that only writing finds unwritable
 };
 
 // Every failure ends with status 1 and the tab's message, and leaves the output folder as it was: no new
@@ -209,6 +210,7 @@ TEST_F(ConvertTest, FailuresExitOneAndWriteNothing) {
          {"route-gpx", "OUT", no_points_.string(), no_points_.string()},
          "Нет точек для маршрута!\n",
          ""},
+        // Writing fails after the inputs are read.
         {"sonar output unwritable", {"sonar-csv", "OUT", sonar_a}, "", "", true},
         {"route csv output unwritable", {"route-csv", "OUT", route_points}, "", "", true},
         {"route gpx output unwritable",
@@ -217,46 +219,56 @@ TEST_F(ConvertTest, FailuresExitOneAndWriteNothing) {
          "Не удалось сохранить маршрут:\n",
          true},
     };
+    const orvenil::testing::UnwritableTargets targets(output_dir_ / "targets");
+    std::vector<fs::path> unwritable;
+    for (const orvenil::testing::UnwritableTarget& target : targets.all()) {
+        if (!target.refused_before_writing()) {
+            unwritable.push_back(target.path);
+        }
+    }
+    ASSERT_FALSE(unwritable.empty());
     const std::string old_content = "old output\r\n";
     for (const FailureCase& c : cases) {
-        for (const bool output_exists : {false, true}) {
-            if (c.output_in_missing_folder && output_exists) {
-                continue;
-            }
-            SCOPED_TRACE(std::string(c.what) + (output_exists ? ", output exists" : ", no output yet"));
-            const fs::path out =
-                c.output_in_missing_folder ? output_dir_ / "missing" / "out" : output_dir_ / "out";
-            fs::remove(out);
-            if (output_exists) {
-                write_file_atomically(out, old_content);
-            }
-            const std::set<fs::path> before = output_dir_listing();
-            std::vector<std::string> args = c.args;
-            for (std::string& arg : args) {
-                if (arg == "OUT") {
-                    arg = out.string();
+        for (const fs::path& out : c.output_unwritable ? unwritable : std::vector{output_dir_ / "out"}) {
+            for (const bool output_exists : {false, true}) {
+                if (c.output_unwritable && output_exists) {
+                    continue;
                 }
-            }
-            if (output_exists) {
-                args.push_back("--overwrite");
-            }
+                SCOPED_TRACE(std::string(c.what) + ", " + out.string() +
+                             (output_exists ? ", output exists" : ", no output yet"));
+                fs::remove(out);
+                if (output_exists) {
+                    write_file_atomically(out, old_content);
+                }
+                const std::set<fs::path> before = output_dir_listing();
+                std::vector<std::string> args = c.args;
+                for (std::string& arg : args) {
+                    if (arg == "OUT") {
+                        arg = out.string();
+                    }
+                }
+                if (output_exists) {
+                    args.push_back("--overwrite");
+                }
 
-            const RunResult result = run(args);
+                const RunResult result = run(args);
 
-            EXPECT_EQ(result.exit_code, 1);
-            if (!c.err.empty()) {
-                EXPECT_EQ(result.err, c.err);
-            } else {
-                EXPECT_EQ(result.err.rfind(c.err_start, 0), 0u) << result.err;
-                EXPECT_GT(result.err.size(), c.err_start.size() + 1) << "the reason is missing";
-            }
-            EXPECT_EQ(result.out, "");
-            EXPECT_EQ(output_dir_listing(), before);
-            if (output_exists) {
-                EXPECT_EQ(read_binary(out), old_content);
+                EXPECT_EQ(result.exit_code, 1);
+                if (!c.err.empty()) {
+                    EXPECT_EQ(result.err, c.err);
+                } else {
+                    EXPECT_EQ(result.err.rfind(c.err_start, 0), 0u) << result.err;
+                    EXPECT_GT(result.err.size(), c.err_start.size() + 1) << "the reason is missing";
+                }
+                EXPECT_EQ(result.out, "");
+                EXPECT_EQ(output_dir_listing(), before);
+                if (output_exists) {
+                    EXPECT_EQ(read_binary(out), old_content);
+                }
             }
         }
     }
+    targets.expect_untouched();
 }
 
 // A round lake sounded along east-west tracks 20 m apart: 10.5 m deep in the middle, 0.5 m at the shore.
@@ -573,40 +585,24 @@ TEST_F(ConvertTest, ContoursFailuresWriteNothing) {
 // An output that saving would refuse is refused before any input is read (a missing input is never
 // reported), with exit 1, the reason on standard error and nothing written.
 TEST_F(ConvertTest, RefusesOutputsThatAreNoWritableFilesBeforeReadingInputs) {
-    struct Refused {
-        const char* what;
-        fs::path out;
-        std::string reason;
-    };
-    fs::create_directories(output_dir_ / "folder");
-    const fs::path read_only = output_dir_ / "read-only.csv";
-    write_file_atomically(read_only, "old");
-    fs::permissions(read_only, fs::perms(0444));
-    std::vector<Refused> cases = {
-        {"a folder", output_dir_ / "folder", "это папка, а не файл"},
-        {"a read-only file", read_only, "файл доступен только для чтения"},
-    };
-#ifndef _WIN32
-    ASSERT_EQ(::mkfifo((output_dir_ / "fifo").c_str(), 0644), 0);
-    fs::create_symlink("folder", output_dir_ / "link-to-folder");
-    cases.push_back({"a FIFO", output_dir_ / "fifo", "это не обычный файл"});
-    cases.push_back({"a link to a folder", output_dir_ / "link-to-folder", "это папка, а не файл"});
-#endif
+    const orvenil::testing::UnwritableTargets targets(output_dir_ / "targets");
     const std::set<fs::path> before = output_dir_listing();
     const std::string missing = (output_dir_ / "missing.gpx").string();
-    for (const Refused& c : cases) {
-        const std::string refusal = "Не удалось записать файл «" + c.out.string() + "»: " + c.reason + "\n";
+    for (const orvenil::testing::UnwritableTarget& target : targets.all()) {
+        if (!target.refused_before_writing()) {
+            continue; // only writing finds it unwritable: FailuresExitOneAndWriteNothing tries it
+        }
         for (const std::string command : {"sonar-csv", "route-csv", "route-gpx"}) {
-            SCOPED_TRACE(std::string(c.what) + ", " + command);
-            const RunResult result = run({command, c.out.string(), missing});
+            SCOPED_TRACE(target.what + ", " + command);
+            const RunResult result = run({command, target.path.string(), missing});
             EXPECT_EQ(result.exit_code, 1);
-            EXPECT_EQ(result.err,
-                      (command == "route-gpx" ? "Не удалось сохранить маршрут:\n" : "") + refusal);
+            EXPECT_EQ(result.err, (command == "route-gpx" ? "Не удалось сохранить маршрут:\n" : "") +
+                                      target.refusal_message() + "\n");
             EXPECT_EQ(result.out, "");
         }
     }
     EXPECT_EQ(output_dir_listing(), before);
-    EXPECT_EQ(read_binary(read_only), "old");
+    targets.expect_untouched();
 }
 
 #ifndef _WIN32

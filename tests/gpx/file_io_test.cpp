@@ -1,4 +1,5 @@
 #include "gpx/file_io.h"
+#include "support/unwritable_targets.h"
 
 #include <gtest/gtest.h>
 
@@ -196,14 +197,17 @@ TEST_F(FileIoTest, AnExceptionBeforeCommitLeavesTheOldFile) {
 }
 
 TEST_F(FileIoTest, FailuresThrowAndLeaveNoTemporary) {
-    const fs::path in_missing_folder = folder_ / "missing" / "table.csv";
-    try {
-        write_file_atomically(in_missing_folder, "x");
-        ADD_FAILURE() << "no FileError";
-    } catch (const FileError& error) {
-        EXPECT_NE(std::string(error.what()).find("«" + in_missing_folder.string() + "»"), std::string::npos)
-            << error.what();
+    const orvenil::testing::UnwritableTargets targets(folder_ / "targets");
+    for (const orvenil::testing::UnwritableTarget& target : targets.all()) {
+        try {
+            write_file_atomically(target.path, "x");
+            ADD_FAILURE() << target.what << ": no FileError";
+        } catch (const FileError& error) {
+            EXPECT_NE(std::string(error.what()).find("«" + target.path.string() + "»"), std::string::npos)
+                << error.what();
+        }
     }
+    targets.expect_untouched();
 
     // The rename fails at commit: a folder took the file's place after the writer was made.
     const fs::path occupied = folder_ / "occupied";
@@ -211,55 +215,32 @@ TEST_F(FileIoTest, FailuresThrowAndLeaveNoTemporary) {
     writer.write("x");
     fs::create_directories(occupied / "inside");
     EXPECT_THROW(writer.commit(), FileError);
-    EXPECT_EQ(names_in(folder_), std::set<std::string>{"occupied"});
+    EXPECT_EQ(names_in(folder_), (std::set<std::string>{"occupied", "targets"}));
     EXPECT_THROW(writer.commit(), FileError);
 }
 
 // What saving cannot replace as a file is refused with the reason, before anything is written, and left as it
 // was: the check alone and the writer refuse alike.
 TEST_F(FileIoTest, RefusesOutputsThatAreNoWritableFiles) {
-    struct Refused {
-        const char* what;
-        fs::path path;
-        std::string reason;
-    };
-    fs::create_directories(folder_ / "folder" / "inside");
-    put(folder_ / "read-only.csv", "old");
-    fs::permissions(folder_ / "read-only.csv", fs::perms(0444));
-    std::vector<Refused> cases = {
-        {"a folder", folder_ / "folder", "это папка, а не файл"},
-        {"a read-only file", folder_ / "read-only.csv", "файл доступен только для чтения"},
-    };
-#ifndef _WIN32
-    ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0644), 0);
-    fs::create_symlink("folder", folder_ / "link-to-folder");
-    fs::create_symlink("loop-b", folder_ / "loop-a");
-    fs::create_symlink("loop-a", folder_ / "loop-b");
-    cases.push_back({"a FIFO (opening it would wait for a reader)", folder_ / "fifo", "это не обычный файл"});
-    cases.push_back({"a device", "/dev/null", "это не обычный файл"});
-    cases.push_back({"a link to a folder", folder_ / "link-to-folder", "это папка, а не файл"});
-    cases.push_back({"links in a loop", folder_ / "loop-a",
-                     std::make_error_code(std::errc::too_many_symbolic_link_levels).message()});
-#endif
-    const std::set<std::string> before = names_in(folder_);
-    for (const Refused& c : cases) {
-        const std::string message = "Не удалось записать файл «" + c.path.string() + "»: " + c.reason;
+    const orvenil::testing::UnwritableTargets targets(folder_ / "targets");
+    for (const orvenil::testing::UnwritableTarget& target : targets.all()) {
+        if (!target.refused_before_writing()) {
+            continue;
+        }
         for (const bool by_writer : {false, true}) {
             try {
                 if (by_writer) {
-                    AtomicFileWriter writer(c.path);
+                    AtomicFileWriter writer(target.path);
                 } else {
-                    check_output_path(c.path);
+                    check_output_path(target.path);
                 }
-                ADD_FAILURE() << c.what << ": not refused";
+                ADD_FAILURE() << target.what << ": not refused";
             } catch (const FileError& error) {
-                EXPECT_EQ(std::string(error.what()), message) << c.what;
+                EXPECT_EQ(std::string(error.what()), target.refusal_message()) << target.what;
             }
         }
     }
-    EXPECT_EQ(names_in(folder_), before);
-    EXPECT_EQ(get(folder_ / "read-only.csv"), "old");
-    EXPECT_EQ(fs::status(folder_ / "read-only.csv").permissions(), fs::perms(0444));
+    targets.expect_untouched();
     EXPECT_NO_THROW(check_output_path(folder_ / "new.csv"));
 }
 

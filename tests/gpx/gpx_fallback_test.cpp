@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -413,22 +416,55 @@ TEST(FallbackReader, MatchesPcre2OnTheTrickyCases) {
     }
 }
 
-// Texts on which a backtracking regex engine takes time quadratic in their length: each opening tag searches
-// the rest of the text for a closing tag, a '>' or a quote that is not there. These finish only if the scan
-// is linear.
-TEST(FallbackReader, ReadsUnclosedTagsInOnePass) {
-    constexpr std::size_t times = 200'000;
-    EXPECT_TRUE(UniversalGPXParser::_parse_gpx_fallback(repeated(R"(<wpt lat="1" lon="2">)", times)).empty());
-    EXPECT_TRUE(
-        UniversalGPXParser::_parse_gpx_fallback(repeated(R"(<trkpt lat="1" lon="2" )", times)).empty());
-    EXPECT_TRUE(UniversalGPXParser::_parse_gpx_fallback(repeated(R"(<rtept lat=")", times)).empty());
-    EXPECT_TRUE(
-        UniversalGPXParser::_parse_gpx_fallback(repeated("<wpt lat=\"1\" lon=\"2\"><name>", times)).empty());
+// The processor time one run of the pattern reader takes on the text, in seconds: time the process spends
+// waiting for a processor while others run does not count (std::clock measures it on POSIX systems; with
+// MSVC it is the wall clock, and the fastest of several runs stands in).
+double fallback_seconds(const std::string& text, const std::vector<std::string>& expected) {
+    const std::clock_t start = std::clock();
+    const auto points = UniversalGPXParser::_parse_gpx_fallback(text);
+    const std::clock_t end = std::clock();
+    EXPECT_EQ(point_texts(points), expected);
+    return double(end - start) / CLOCKS_PER_SEC;
+}
 
-    // The first opening tag takes everything up to the one closing tag at the end.
-    const auto points = UniversalGPXParser::_parse_gpx_fallback(
-        repeated(R"(<wpt lat="1" lon="2"><depth>)", times) + "</wpt>");
-    EXPECT_EQ(point_texts(points), std::vector<std::string>{"wpt|1|2|-|-|wpt"});
+// Texts on which a backtracking regex engine takes time quadratic in their length: each opening tag searches
+// the rest of the text for a closing tag, a '>' or a quote that is not there. The scan is linear: a text
+// eight times as long takes about eight times as long to read, where a quadratic scan takes 64 times. The
+// bound leaves room for caches and a busy machine on either side.
+TEST(FallbackReader, ReadsUnclosedTagsInOnePass) {
+    constexpr std::size_t times = 1'000;
+    constexpr std::size_t longer = 8;
+    constexpr double most_time_ratio = 20;
+    const struct {
+        const char* what;
+        const char* repeated_part;
+        const char* end;
+        std::vector<std::string> points;
+    } cases[] = {
+        {"no closing tag", R"(<wpt lat="1" lon="2">)", "", {}},
+        {"no '>'", R"(<trkpt lat="1" lon="2" )", "", {}},
+        {"no closing quote", R"(<rtept lat=")", "", {}},
+        {"a name without its end tag", "<wpt lat=\"1\" lon=\"2\"><name>", "", {}},
+        // The first opening tag takes everything up to the one closing tag at the end.
+        {"one closing tag at the end", R"(<wpt lat="1" lon="2"><depth>)", "</wpt>", {"wpt|1|2|-|-|wpt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string short_text = repeated(c.repeated_part, times) + c.end;
+        const std::string long_text = repeated(c.repeated_part, longer * times) + c.end;
+        // The fastest of a few runs: a run slowed by other work on the machine does not count.
+        double short_seconds = std::numeric_limits<double>::infinity();
+        for (int run = 0; run < 5; ++run) {
+            short_seconds = std::min(short_seconds, fallback_seconds(short_text, c.points));
+        }
+        double long_seconds = std::numeric_limits<double>::infinity();
+        for (int run = 0; run < 5 && !(long_seconds < most_time_ratio * short_seconds); ++run) {
+            long_seconds = std::min(long_seconds, fallback_seconds(long_text, c.points));
+        }
+        EXPECT_LT(long_seconds, most_time_ratio * short_seconds)
+            << short_seconds << " s for " << times << " tags, " << long_seconds << " s for "
+            << longer * times;
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "gpx/gpx_reader.h"
 #include "support/golden_file.h"
 #include "support/temp_dir.h"
+#include "support/unwritable_targets.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,12 @@ TEST_F(GPXRouteExporterFileTest, FileIsDocumentWithPlatformLineBreaksAndReplaces
 
 TEST_F(GPXRouteExporterFileTest, UnwritableTargetThrowsFileError) {
     const GPXRouteExporter exporter({PointRecord::manual("a", 1, 2, "", std::nullopt)});
-    EXPECT_THROW(exporter.export_file(dir_ / "missing" / "route.gpx"), FileError);
+    const orvenil::testing::UnwritableTargets targets(dir_ / "targets");
+    for (const orvenil::testing::UnwritableTarget& target : targets.all()) {
+        SCOPED_TRACE(target.what);
+        EXPECT_THROW(exporter.export_file(target.path), FileError);
+    }
+    targets.expect_untouched();
 }
 
 // The route file must come back through the program's own reader: names, positions and depths survive.

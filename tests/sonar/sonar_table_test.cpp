@@ -3,6 +3,7 @@
 #include "gpx/file_io.h"
 #include "support/golden_file.h"
 #include "support/temp_dir.h"
+#include "support/unwritable_targets.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,12 @@ TEST_F(SonarTableTest, LargeTableStreamsEveryRowOnce) {
 }
 
 TEST_F(SonarTableTest, UnwritableTargetThrowsFileError) {
-    EXPECT_THROW(write_sonar_csv(SonarTable{}, dir_ / "missing" / "out.csv"), FileError);
+    const orvenil::testing::UnwritableTargets targets(dir_ / "targets");
+    for (const orvenil::testing::UnwritableTarget& target : targets.all()) {
+        SCOPED_TRACE(target.what);
+        EXPECT_THROW(write_sonar_csv(SonarTable{}, target.path), FileError);
+    }
+    targets.expect_untouched();
 }
 
 TEST_F(SonarTableTest, FileWithoutPointsFails) {
