@@ -22,7 +22,7 @@ endif()
 add_library(orvenil::gdal ALIAS GDAL::GDAL)
 
 if(ORVENIL_BUILD_GUI)
-  find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets SerialPort PrintSupport Test)
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Core Concurrent Gui Widgets SerialPort PrintSupport Test)
   find_package(QCustomPlotQt6 CONFIG QUIET)
   if(TARGET QCustomPlotQt6::QCustomPlotQt6)
     add_library(orvenil::qcustomplot ALIAS QCustomPlotQt6::QCustomPlotQt6)

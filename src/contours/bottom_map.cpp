@@ -18,16 +18,24 @@ std::string dropped_text(std::size_t dropped) {
 
 } // namespace
 
-bool BottomMap::cancelled() const {
-    return surface.status == SurfaceStatus::cancelled || isobaths.cancelled;
+BottomMap make_bottom_map(std::span<const SoundingFile> files, const BottomSettings& settings) {
+    BottomMap map;
+    map.surface = build_bottom_surface(files, settings);
+    map.isobaths = trace_isobaths(map.surface, settings.interval_m);
+    return map;
 }
 
-BottomMap make_bottom_map(std::span<const SoundingFile> files, const BottomSettings& settings,
-                          const std::atomic<bool>* cancel) {
-    BottomMap map;
-    map.surface = build_bottom_surface(files, settings, cancel);
-    map.isobaths = trace_isobaths(map.surface, settings.interval_m, cancel);
-    return map;
+std::optional<BottomMap> make_bottom_map(std::span<const SoundingFile> files, const BottomSettings& settings,
+                                         const std::atomic<bool>& cancel) {
+    std::optional<BottomSurface> surface = build_bottom_surface(files, settings, cancel);
+    if (!surface) {
+        return std::nullopt;
+    }
+    std::optional<IsobathSet> isobaths = trace_isobaths(*surface, settings.interval_m, cancel);
+    if (!isobaths) {
+        return std::nullopt;
+    }
+    return BottomMap{std::move(*surface), std::move(*isobaths)};
 }
 
 std::string bottom_map_status_text(const BottomMap& map) {
@@ -54,6 +62,26 @@ std::string left_out_points_text(const SoundingCounts& counts) {
                 std::to_string(counts.far) + ".";
     }
     return text;
+}
+
+BottomStatus bottom_status(const BottomSurface& surface, const IsobathSet& isobaths) {
+    if (surface.status != SurfaceStatus::built) {
+        const std::string left_out = left_out_points_text(surface.counts);
+        return {left_out.empty() ? surface.message : surface.message + " " + left_out, true};
+    }
+    if (!isobaths.message.empty()) {
+        return {isobaths.message, true};
+    }
+    return {bottom_map_status_text(surface, isobaths), false};
+}
+
+std::string bottom_in_progress_text(bool lines_only) {
+    return lines_only ? "Проводятся изобаты…" : "Строится поверхность дна…";
+}
+
+std::string far_points_text() {
+    return "Точки далеко от всех остальных (ошибочные координаты) в поверхность не вошли; в таблице и на "
+           "карте они остались.";
 }
 
 } // namespace orvenil

@@ -1,5 +1,6 @@
 #include "contours/bottom_surface.h"
 
+#include "contours/cancel_flag.h"
 #include "contours/contour_messages.h"
 #include "contours/far_fixes.h"
 #include "contours/gdal_support.h"
@@ -37,10 +38,6 @@ BottomSurface stopped(SurfaceStatus status, std::string message, const SoundingC
     surface.message = std::move(message);
     surface.counts = counts;
     return surface;
-}
-
-BottomSurface cancelled(const SoundingCounts& counts) {
-    return stopped(SurfaceStatus::cancelled, surface_cancelled_text(), counts);
 }
 
 struct Extent {
@@ -182,18 +179,18 @@ double judging_gap(const SoundingCloud& cloud, const BottomSettings& settings) {
     return std::max(extent_of(cloud).longer(), 1.0);
 }
 
-BottomSurface surface_from(SoundingCloud& cloud, const BottomSettings& settings, SoundingCounts& counts,
-                           const std::atomic<bool>* cancel) {
+std::optional<BottomSurface> surface_from(SoundingCloud& cloud, const BottomSettings& settings,
+                                          SoundingCounts& counts, const std::atomic<bool>* cancel) {
     const LocalProjection projection = centred_projection(cloud);
     const std::size_t judged_points = cloud.size();
     const double judged_within_m = judging_gap(cloud, settings);
-    const JudgedDepths judged = drop_spikes(cloud, judged_within_m, cancel);
-    if (judged.cancelled || gdal_support::is_cancelled(cancel)) {
-        return cancelled(counts);
+    const std::optional<JudgedDepths> judged = drop_spikes(cloud, judged_within_m, cancel);
+    if (!judged || is_cancelled(cancel)) {
+        return std::nullopt;
     }
-    counts.dropped += judged.spikes + judged.lone;
+    counts.dropped += judged->spikes + judged->lone;
     counts.used = cloud.size();
-    if (cloud.size() < 3 && judged.lone > 0 && judged_points >= 3) {
+    if (cloud.size() < 3 && judged->lone > 0 && judged_points >= 3) {
         // Points each alone within the gap: every triangle between them would be wider than it.
         return stopped(SurfaceStatus::all_blank, all_blank_text(judged_within_m), counts);
     }
@@ -235,7 +232,7 @@ BottomSurface surface_from(SoundingCloud& cloud, const BottomSettings& settings,
         return plan_grid(extent, settings, painted_area);
     };
     if (!grid_over_triangles(merged.points, largest_gap, planner, painted, cancel)) {
-        return cancelled(counts);
+        return std::nullopt;
     }
     if (std::all_of(painted.cells.begin(), painted.cells.end(),
                     [](float depth) { return std::isnan(depth); })) {
@@ -255,10 +252,9 @@ BottomSurface surface_from(SoundingCloud& cloud, const BottomSettings& settings,
     return surface;
 }
 
-} // namespace
-
-BottomSurface build_bottom_surface(std::span<const SoundingFile> files, const BottomSettings& settings,
-                                   const std::atomic<bool>* cancel) {
+std::optional<BottomSurface> surface_or_nothing(std::span<const SoundingFile> files,
+                                                const BottomSettings& settings,
+                                                const std::atomic<bool>* cancel) {
     SoundingCounts counts;
     if (const auto problem = bottom_settings_problem(settings)) {
         return stopped(SurfaceStatus::failed, *problem, counts);
@@ -266,8 +262,8 @@ BottomSurface build_bottom_surface(std::span<const SoundingFile> files, const Bo
     SoundingCloud cloud = collect_soundings(files, settings, counts.dropped);
     counts.far = leave_out_far_points(cloud);
     unwrap_longitudes(cloud);
-    if (gdal_support::is_cancelled(cancel)) {
-        return cancelled(counts);
+    if (is_cancelled(cancel)) {
+        return std::nullopt;
     }
     if (cloud.size() < 3) {
         counts.used = cloud.size();
@@ -278,6 +274,18 @@ BottomSurface build_bottom_surface(std::span<const SoundingFile> files, const Bo
     } catch (const gdal_support::GdalFailure& failure) {
         return stopped(SurfaceStatus::failed, surface_failed_text(failure.what()), counts);
     }
+}
+
+} // namespace
+
+BottomSurface build_bottom_surface(std::span<const SoundingFile> files, const BottomSettings& settings) {
+    return *surface_or_nothing(files, settings, nullptr);
+}
+
+std::optional<BottomSurface> build_bottom_surface(std::span<const SoundingFile> files,
+                                                  const BottomSettings& settings,
+                                                  const std::atomic<bool>& cancel) {
+    return surface_or_nothing(files, settings, &cancel);
 }
 
 } // namespace orvenil

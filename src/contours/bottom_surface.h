@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -55,8 +56,7 @@ enum class SurfaceStatus {
     one_line,       // all places on one straight line
     flat,           // all depths equal
     all_blank,      // every triangle wider than the largest gap (a lone track, say): nothing left to show
-    cancelled,
-    failed, // the library itself failed; message says why
+    failed,         // the library itself failed; message says why
 };
 
 struct BottomSurface {
@@ -72,10 +72,13 @@ struct BottomSurface {
     double track_spacing_m = 0.0;
 };
 
-// Builds the surface. Safe to call from any thread, several at once. When cancel is given and becomes true
-// while it runs, it stops soon and gives status cancelled (a newer request cancels an older one this way).
-// Throws only std::bad_alloc; every other problem is a status with its message.
-BottomSurface build_bottom_surface(std::span<const SoundingFile> files, const BottomSettings& settings,
-                                   const std::atomic<bool>* cancel = nullptr);
+// Builds the surface. Safe to call from any thread, several at once. Throws only std::bad_alloc; every other
+// problem is a status with its message.
+BottomSurface build_bottom_surface(std::span<const SoundingFile> files, const BottomSettings& settings);
+// The same, but once `cancel` becomes true it stops soon and gives nothing (a newer request cancels an older
+// one this way).
+std::optional<BottomSurface> build_bottom_surface(std::span<const SoundingFile> files,
+                                                  const BottomSettings& settings,
+                                                  const std::atomic<bool>& cancel);
 
 } // namespace orvenil

@@ -27,10 +27,6 @@ std::string all_blank_text(double largest_gap_m) {
            "): поверхность дна пуста. Увеличьте наибольший разрыв.";
 }
 
-std::string surface_cancelled_text() {
-    return "Построение поверхности дна прервано.";
-}
-
 std::string surface_failed_text(const std::string& reason) {
     return "Не удалось построить поверхность дна: " + reason;
 }

@@ -11,7 +11,6 @@ std::string too_few_places_text(std::size_t places);
 std::string one_line_text();
 std::string flat_bottom_text(double depth_m);
 std::string all_blank_text(double largest_gap_m);
-std::string surface_cancelled_text();
 std::string surface_failed_text(const std::string& reason);
 std::string no_isobaths_text();
 // levels: as many as the interval would give, counted in floating point (a tiny interval gives more than any

@@ -1,5 +1,7 @@
 #include "contours/gdal_support.h"
 
+#include "contours/cancel_flag.h"
+
 #include <cpl_error.h>
 #include <gdal.h>
 

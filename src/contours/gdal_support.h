@@ -5,7 +5,6 @@
 
 #include <cpl_port.h>
 
-#include <atomic>
 #include <stdexcept>
 #include <string>
 
@@ -35,9 +34,5 @@ public:
 // A GDALProgressFunc whose argument is a const std::atomic<bool>* (or null): it asks GDAL to stop once the
 // flag is set.
 int CPL_STDCALL progress_until_cancelled(double complete, const char* message, void* cancel_flag);
-
-inline bool is_cancelled(const std::atomic<bool>* flag) {
-    return flag != nullptr && flag->load(std::memory_order_relaxed);
-}
 
 } // namespace orvenil::gdal_support

@@ -1,5 +1,6 @@
 #include "contours/isobaths.h"
 
+#include "contours/cancel_flag.h"
 #include "contours/contour_messages.h"
 #include "contours/gdal_handles.h"
 #include "contours/gdal_support.h"
@@ -149,7 +150,7 @@ bool trace_levels(const DepthGrid& grid, const std::vector<double>& levels, doub
     if (GDALContourGenerateEx(raster->GetRasterBand(1), layer, options,
                               gdal_support::progress_until_cancelled,
                               const_cast<std::atomic<bool>*>(cancel)) != CE_None) {
-        if (gdal_support::is_cancelled(cancel)) {
+        if (is_cancelled(cancel)) {
             return false;
         }
         gdal_support::QuietErrors::throw_last("GDAL: не удалось провести изобаты");
@@ -210,8 +211,10 @@ std::string isobath_label(double depth_m) {
     return text + " м";
 }
 
-IsobathSet trace_isobaths(const BottomSurface& surface, std::optional<double> interval_m,
-                          const std::atomic<bool>* cancel) {
+namespace {
+
+std::optional<IsobathSet> isobaths_or_nothing(const BottomSurface& surface, std::optional<double> interval_m,
+                                              const std::atomic<bool>* cancel) {
     IsobathSet set;
     if (surface.status != SurfaceStatus::built) {
         return set;
@@ -238,15 +241,25 @@ IsobathSet trace_isobaths(const BottomSurface& surface, std::optional<double> in
         // A ring less than one track spacing across holds the soundings of one track at most: the sounder's
         // noise on flat ground far more often than a hump, and a track of its own in the unit's GPX.
         const double shortest_ring = std::numbers::pi * surface.track_spacing_m;
-        set.cancelled = !trace_levels(surface.grid, levels, shortest_ring, set.lines, cancel);
+        if (!trace_levels(surface.grid, levels, shortest_ring, set.lines, cancel)) {
+            return std::nullopt;
+        }
     } catch (const gdal_support::GdalFailure& failure) {
         set.lines.clear();
         set.message = isobaths_failed_text(failure.what());
     }
-    if (set.cancelled) {
-        set.lines.clear();
-    }
     return set;
+}
+
+} // namespace
+
+IsobathSet trace_isobaths(const BottomSurface& surface, std::optional<double> interval_m) {
+    return *isobaths_or_nothing(surface, interval_m, nullptr);
+}
+
+std::optional<IsobathSet> trace_isobaths(const BottomSurface& surface, std::optional<double> interval_m,
+                                         const std::atomic<bool>& cancel) {
+    return isobaths_or_nothing(surface, interval_m, &cancel);
 }
 
 } // namespace orvenil

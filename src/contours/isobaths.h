@@ -26,7 +26,6 @@ struct Isobath {
 };
 
 struct IsobathSet {
-    bool cancelled = false;
     std::string message; // why there are no lines when the interval gives too many (Russian); else empty
     double interval_m = 0.0;
     std::vector<Isobath> lines; // by depth, shallow first
@@ -50,8 +49,10 @@ inline constexpr std::size_t max_isobath_levels = 1000;
 
 // Traces the isobaths of a built surface at the given interval (none: choose_isobath_interval over the
 // surface's depth range). Cheap next to building the surface, so a new interval needs only this.
-// Safe from any thread; cancel as for build_bottom_surface.
-IsobathSet trace_isobaths(const BottomSurface& surface, std::optional<double> interval_m,
-                          const std::atomic<bool>* cancel = nullptr);
+// Safe from any thread.
+IsobathSet trace_isobaths(const BottomSurface& surface, std::optional<double> interval_m);
+// The same, giving nothing once `cancel` is set (as build_bottom_surface).
+std::optional<IsobathSet> trace_isobaths(const BottomSurface& surface, std::optional<double> interval_m,
+                                         const std::atomic<bool>& cancel);
 
 } // namespace orvenil

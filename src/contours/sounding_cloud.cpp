@@ -1,6 +1,6 @@
 #include "contours/sounding_cloud.h"
 
-#include "contours/gdal_support.h"
+#include "contours/cancel_flag.h"
 
 #include <algorithm>
 #include <array>
@@ -309,7 +309,8 @@ SoundingCloud collect_soundings(std::span<const SoundingFile> files, const Botto
     return cloud;
 }
 
-JudgedDepths drop_spikes(SoundingCloud& cloud, double largest_gap_m, const std::atomic<bool>* cancel) {
+std::optional<JudgedDepths> drop_spikes(SoundingCloud& cloud, double largest_gap_m,
+                                        const std::atomic<bool>* cancel) {
     JudgedDepths judged;
     if (cloud.size() == 0) {
         return judged;
@@ -322,9 +323,8 @@ JudgedDepths drop_spikes(SoundingCloud& cloud, double largest_gap_m, const std::
         const auto runs = buckets.around(buckets.key(bucket), cursors);
         std::size_t position = bucket;
         for (; position < buckets.size() && buckets.key(position) == buckets.key(bucket); ++position) {
-            if ((position + 1) % cancel_check_every == 0 && gdal_support::is_cancelled(cancel)) {
-                judged.cancelled = true;
-                return judged;
+            if ((position + 1) % cancel_check_every == 0 && is_cancelled(cancel)) {
+                return std::nullopt;
             }
             buckets.nearest_depths(position, runs, scratch);
             if (scratch.depths.empty()) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -38,13 +39,14 @@ SoundingCloud collect_soundings(std::span<const SoundingFile> files, const Botto
 struct JudgedDepths {
     std::size_t spikes = 0; // a depth far from those around it
     std::size_t lone = 0;   // no other point within the largest gap: it can make no triangle of its own
-    bool cancelled = false;
 };
 
 // Judges every point against the median depth of its nearest neighbours (up to 8, at any distance within the
 // largest gap) and leaves out (and counts) the spikes, whose depth differs from that median by more than half
 // of it, and the lone points, which have no neighbour within the gap. Spikes are judged against all points at
-// once, so that two neighbouring spikes do not clear each other. Positions in metres.
-JudgedDepths drop_spikes(SoundingCloud& cloud, double largest_gap_m, const std::atomic<bool>* cancel);
+// once, so that two neighbouring spikes do not clear each other. Positions in metres. Nothing when cancelled
+// (the cloud is then as it was).
+std::optional<JudgedDepths> drop_spikes(SoundingCloud& cloud, double largest_gap_m,
+                                        const std::atomic<bool>* cancel);
 
 } // namespace orvenil

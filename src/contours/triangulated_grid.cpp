@@ -1,5 +1,6 @@
 #include "contours/triangulated_grid.h"
 
+#include "contours/cancel_flag.h"
 #include "contours/gdal_support.h"
 
 #include <gdal_alg.h>
@@ -218,7 +219,7 @@ bool grid_over_triangles(const SoundingCloud& places, std::optional<double> larg
     const int facets = triangulation->nFacets;
     std::vector<double> areas;
     const std::vector<double> widths = widths_of(*triangulation, places, areas);
-    if (gdal_support::is_cancelled(cancel)) {
+    if (is_cancelled(cancel)) {
         return false;
     }
     surface.track_spacing_m = widths.empty() ? 0.0 : typical_width(widths, areas);
@@ -238,7 +239,7 @@ bool grid_over_triangles(const SoundingCloud& places, std::optional<double> larg
     // triangle shares with a narrow one stays blank.
     std::vector<int> wide;
     for (int facet = 0; facet < facets; ++facet) {
-        if (facet % cancel_check_every == 0 && gdal_support::is_cancelled(cancel)) {
+        if (facet % cancel_check_every == 0 && is_cancelled(cancel)) {
             return false;
         }
         if (widths[static_cast<std::size_t>(facet)] > surface.largest_gap_m) {
@@ -257,7 +258,7 @@ bool grid_over_triangles(const SoundingCloud& places, std::optional<double> larg
     for (int facet : wide) {
         blank_triangle(facet_of(*triangulation, facet, places).corners, grid, cells);
     }
-    return !gdal_support::is_cancelled(cancel);
+    return !is_cancelled(cancel);
 }
 
 } // namespace orvenil

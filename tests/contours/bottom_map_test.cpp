@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -246,7 +247,7 @@ TEST(SpikeTest, AnIsolatedSpikeIsFoundInDenseAndSpreadSoundings) {
         const std::size_t count = cloud->size();
         cloud->depth[12] = 15.0;
 
-        EXPECT_EQ(drop_spikes(*cloud, 50.0, nullptr).spikes, 1u);
+        EXPECT_EQ(drop_spikes(*cloud, 50.0, nullptr)->spikes, 1u);
         EXPECT_EQ(cloud->size(), count - 1);
         EXPECT_EQ(std::count(cloud->depth.begin(), cloud->depth.end(), 15.0), 0);
     }
@@ -411,16 +412,18 @@ TEST(BottomMapTest, ACancelledRequestStopsWithoutLines) {
     const auto points = lake.points();
     const std::atomic<bool> cancel{true};
 
-    const BottomMap cancelled = make_bottom_map(one_file(points), BottomSettings{}, &cancel);
-    EXPECT_TRUE(cancelled.cancelled());
-    EXPECT_EQ(cancelled.surface.status, SurfaceStatus::cancelled);
+    EXPECT_FALSE(make_bottom_map(one_file(points), BottomSettings{}, cancel).has_value());
+    EXPECT_FALSE(build_bottom_surface(one_file(points), BottomSettings{}, cancel).has_value());
 
     // Cancelled inside GDAL's contour generator.
     const BottomSurface surface = build_bottom_surface(one_file(points), settings_with_cell(2.0));
     ASSERT_EQ(surface.status, SurfaceStatus::built);
-    const IsobathSet isobaths = trace_isobaths(surface, 1.0, &cancel);
-    EXPECT_TRUE(isobaths.cancelled);
-    EXPECT_TRUE(isobaths.lines.empty());
+    EXPECT_FALSE(trace_isobaths(surface, 1.0, cancel).has_value());
+    // Not cancelled, the same calls give their results.
+    const std::atomic<bool> going_on{false};
+    const std::optional<IsobathSet> isobaths = trace_isobaths(surface, 1.0, going_on);
+    ASSERT_TRUE(isobaths.has_value());
+    EXPECT_FALSE(isobaths->lines.empty());
 }
 
 TEST(BottomMapTest, SettingsThatMakeNoSenseAreRefused) {
@@ -669,6 +672,44 @@ TEST(RussianFormsTest, CountsTakeTheFormTheirNumberNeeds) {
     both.dropped = 2;
     both.far = 5;
     EXPECT_EQ(left_out_points_text(both), "Отброшено 2 точки. Далеко от остальных: 5.");
+}
+
+TEST(BottomStatusTest, TheWindowsLineIsTheSummaryOrTheReasonWithWhatWasLeftOut) {
+    BottomSurface built;
+    built.status = SurfaceStatus::built;
+    built.counts.dropped = 3;
+    built.counts.far = 1;
+    IsobathSet twelve;
+    twelve.interval_m = 1.0;
+    twelve.lines.resize(12);
+    BottomSurface flat = built;
+    flat.status = SurfaceStatus::flat;
+    flat.message = flat_bottom_text(3.0);
+    BottomSurface flat_and_clean = flat;
+    flat_and_clean.counts = SoundingCounts{};
+    IsobathSet too_many;
+    too_many.interval_m = 0.001;
+    too_many.message = too_many_isobaths_text(0.001, 20000.0);
+    const struct {
+        const char* name;
+        const BottomSurface& surface;
+        const IsobathSet& isobaths;
+        std::string text;
+        bool problem;
+    } cases[] = {
+        {"built", built, twelve, "Изобаты: 12 линий через 1 м; отброшено 3 точки; далеко от остальных: 1",
+         false},
+        {"no surface, points left out", flat, IsobathSet{},
+         "Все глубины одинаковы (3 м): изобат нет. Отброшено 3 точки. Далеко от остальных: 1.", true},
+        {"no surface, nothing left out", flat_and_clean, IsobathSet{}, flat_bottom_text(3.0), true},
+        {"no lines", built, too_many, too_many_isobaths_text(0.001, 20000.0), true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const BottomStatus status = bottom_status(test.surface, test.isobaths);
+        EXPECT_EQ(status.text, test.text);
+        EXPECT_EQ(status.problem, test.problem);
+    }
 }
 
 } // namespace

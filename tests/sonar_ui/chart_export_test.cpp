@@ -12,9 +12,9 @@
 #include "sonar/ui/sonar_map_window.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
-#include "ui/latest_job_runner.h"
 #include "ui/paths.h"
 #include "ui/toggle_switch.h"
+#include "ui/worker_pool.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -66,7 +66,7 @@ protected:
     }
     void TearDown() override {
         window.reset();
-        EXPECT_TRUE(QTest::qWaitFor([] { return LatestJobRunner::threads_running() == 0; }, patience_ms));
+        EXPECT_TRUE(worker_pool().waitForDone(patience_ms));
         TempDirTest::TearDown();
     }
 

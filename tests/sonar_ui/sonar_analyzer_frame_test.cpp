@@ -14,6 +14,7 @@
 #include "ui/settings.h"
 #include "ui/striped_progress_bar.h"
 #include "ui/toggle_switch.h"
+#include "ui/worker_pool.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -372,15 +373,6 @@ private:
     bool released_ = false;
 };
 
-// Threads of this process; a finished worker leaves the count where it was.
-int thread_count() {
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        ++count;
-    }
-    return count;
-}
-
 TEST_F(SonarPanelTest, CancellingDuringTheThirdOfFiveFilesLetsItFinishAndReadsNoMore) {
     HeldFile third(dir_ / "c.gpx");
     // The fourth and fifth do not exist: reading them would end in an error box, not in the cancel.
@@ -407,7 +399,6 @@ TEST_F(SonarPanelTest, CancellingDuringTheThirdOfFiveFilesLetsItFinishAndReadsNo
 }
 
 TEST_F(SonarPanelTest, AWorkerWhosePanelIsGoneChangesNothing) {
-    const int threads_before = thread_count();
     HeldFile held(dir_ / "held.gpx");
     choose({held.path()});
     panel->start();
@@ -415,8 +406,8 @@ TEST_F(SonarPanelTest, AWorkerWhosePanelIsGoneChangesNothing) {
                                 worker_timeout_ms));
     panel.reset();
     held.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return thread_count() == threads_before; }, worker_timeout_ms));
-    // The worker's last posts (progress, then the save step) are in the queue now; none may run.
+    ASSERT_TRUE(worker_pool().waitForDone(worker_timeout_ms)) << "the run has ended";
+    // Whatever the run reported last is in the queue now; none of it may reach a panel.
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialogs.calls_of(Kind::save_file).empty());
 }

@@ -12,9 +12,9 @@
 #include "sonar/ui/sonar_scatter.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
-#include "ui/latest_job_runner.h"
 #include "ui/paths.h"
 #include "ui/toggle_switch.h"
+#include "ui/worker_pool.h"
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
@@ -79,6 +79,17 @@ std::shared_ptr<const SonarTable> table_of(std::vector<PointRecord> points) {
     return std::make_shared<const SonarTable>(std::move(table));
 }
 
+// The whole bowl's isobaths: a ring at every metre from 1 to 10 m, but a ring that reaches beyond the
+// northmost and southmost tracks, where nothing was measured, is cut there into two lines.
+std::size_t whole_bowl_lines(const BowlLake& lake) {
+    const double outermost_track = lake.radius_m - lake.track_spacing_m / 2.0;
+    std::size_t lines = 0;
+    for (int depth = 1; depth <= 10; ++depth) {
+        lines += lake.radius_of_depth(depth) > outermost_track ? 2 : 1;
+    }
+    return lines;
+}
+
 int distance(QRgb a, QRgb b) {
     return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
 }
@@ -88,7 +99,7 @@ protected:
     void TearDown() override {
         window.reset();
         // No worker outlives the test: each ends soon once its window is gone.
-        EXPECT_TRUE(QTest::qWaitFor([] { return LatestJobRunner::threads_running() == 0; }, patience_ms));
+        EXPECT_TRUE(worker_pool().waitForDone(patience_ms));
         QCoreApplication::processEvents();
         orvenil::testing::TempDirTest::TearDown();
     }
@@ -171,7 +182,10 @@ TEST_F(BottomWindowTest, SwitchingOnShowsTheSurfaceUnderSmallerPointsAndLabelled
     EXPECT_LT(map.bottom_surface()->largest_gap_m, 100.0) << "narrower than the band nobody crossed";
     EXPECT_TRUE(map.bottom_toolbar()->gap_box()->toolTip().endsWith(
         QStringLiteral("Авто для этой съёмки: %1 м").arg(std::lround(map.bottom_surface()->largest_gap_m))));
-    EXPECT_EQ(status(), QStringLiteral("Изобаты: %1 линий через 1 м; отброшено 0 точек").arg(lines().size()));
+    // The band breaks the rings into pieces, as many as the tracks around it leave; their count is the
+    // whole lake's business (below), here only the form of the line.
+    EXPECT_THAT(status().toStdString(), StartsWith("Изобаты: "));
+    EXPECT_THAT(status().toStdString(), EndsWith(" линий через 1 м; отброшено 0 точек"));
     EXPECT_TRUE(map.bottom_toolbar()->save_action()->isEnabled());
     EXPECT_TRUE(map.corrections_dock()->isVisible());
     QTableWidget& files = *map.depth_corrections()->level_table();
@@ -307,6 +321,9 @@ TEST_F(BottomWindowTest, EachControlRedrawsTheBottom) {
         SCOPED_TRACE(test.name);
         SonarMapWindow& map = open(lake_table(lake));
         switch_on();
+        EXPECT_EQ(
+            status(),
+            QStringLiteral("Изобаты: %1 линий через 1 м; отброшено 0 точек").arg(whole_bowl_lines(lake)));
         const BottomSurface* first = map.bottom_surface();
         QSignalSpy shown(&map, &SonarMapWindow::bottom_shown);
         test.change(map);
@@ -531,7 +548,7 @@ TEST_F(BottomWindowTest, ANewerRequestReplacesTheOneRunning) {
     isobaths_switch().click();
     map.bottom_toolbar()->gap_box()->setValue(10);
     wait_for_bottom();
-    ASSERT_TRUE(QTest::qWaitFor([] { return LatestJobRunner::threads_running() == 0; }, patience_ms));
+    ASSERT_TRUE(worker_pool().waitForDone(patience_ms));
     QCoreApplication::processEvents();
     EXPECT_EQ(shown.count(), 1) << "the first request's result never shows";
     EXPECT_EQ(status(), QString::fromStdString(all_blank_text(10.0)));
@@ -546,7 +563,7 @@ TEST_F(BottomWindowTest, ClosingTheWindowDuringAComputationIsSafe) {
     ASSERT_TRUE(map->bottom_busy());
     map->close();
     ASSERT_TRUE(QTest::qWaitFor([&map] { return map.isNull(); }, patience_ms)) << "the window deletes itself";
-    ASSERT_TRUE(QTest::qWaitFor([] { return LatestJobRunner::threads_running() == 0; }, patience_ms));
+    ASSERT_TRUE(worker_pool().waitForDone(patience_ms));
     QCoreApplication::processEvents(); // whatever the worker posted finds no window and does nothing
 }
 

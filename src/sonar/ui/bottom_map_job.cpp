@@ -39,19 +39,24 @@ std::optional<BottomResult> compute_bottom(const SonarTable& table, const Bottom
     BottomResult result;
     try {
         if (request.surface) {
+            std::optional<IsobathSet> isobaths =
+                trace_isobaths(*request.surface, request.settings.interval_m, cancel);
+            if (!isobaths) {
+                return std::nullopt;
+            }
             result.surface = request.surface;
-            result.isobaths = trace_isobaths(*request.surface, request.settings.interval_m, &cancel);
+            result.isobaths = std::move(*isobaths);
         } else {
             const std::vector<SoundingFile> files = sounding_files(table.files);
-            BottomMap map = make_bottom_map(files, request.settings, &cancel);
-            result.surface = std::make_shared<const BottomSurface>(std::move(map.surface));
-            result.isobaths = std::move(map.isobaths);
-        }
-        if (cancel || result.surface->status == SurfaceStatus::cancelled || result.isobaths.cancelled) {
-            return std::nullopt;
-        }
-        if (result.surface->status == SurfaceStatus::built && !request.surface) {
-            result.cells = colour_map_cells(result.surface->grid);
+            std::optional<BottomMap> map = make_bottom_map(files, request.settings, cancel);
+            if (!map) {
+                return std::nullopt;
+            }
+            result.surface = std::make_shared<const BottomSurface>(std::move(map->surface));
+            result.isobaths = std::move(map->isobaths);
+            if (result.surface->status == SurfaceStatus::built) {
+                result.cells = colour_map_cells(result.surface->grid);
+            }
         }
     } catch (const std::bad_alloc&) {
         result = BottomResult();

@@ -6,18 +6,14 @@
 #include "gpx/path_text.h"
 #include "sonar/ui/chart_dialog.h"
 #include "ui/dialogs.h"
-#include "ui/latest_job_runner.h"
+#include "ui/latest_job.h"
 #include "ui/paths.h"
-#include "ui/post_to_ui.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
-#include <QPointer>
 #include <QProgressBar>
 #include <QStatusBar>
-
-#include <system_error>
 
 namespace orvenil {
 namespace {
@@ -46,12 +42,13 @@ QWidget* busy_indicator(QWidget* parent) {
 } // namespace
 
 ChartExport::ChartExport(QMainWindow* window, std::string name)
-    : QObject(window), window_(window), name_(std::move(name)), runner_(std::make_unique<LatestJobRunner>()) {
+    : QObject(window), window_(window), name_(std::move(name)),
+      job_(std::make_unique<LatestJob<Outcome>>([this](Outcome& outcome) { finish(outcome); })) {
     progress_ = busy_indicator(window);
     window->statusBar()->addPermanentWidget(progress_);
 }
 
-// The runner goes first and stops mkgmap; what the job posts later finds no object.
+// The job's end cancels the run, which stops mkgmap; its outcome then reaches nobody.
 ChartExport::~ChartExport() = default;
 
 void ChartExport::start(const std::vector<Isobath>& lines, double interval_m) {
@@ -99,42 +96,35 @@ void ChartExport::start(const std::vector<Isobath>& lines, double interval_m) {
     auto isobaths = std::make_shared<IsobathSet>();
     isobaths->interval_m = interval_m;
     isobaths->lines = lines;
-    auto job = [isobaths, request, command = *mkgmap, guard = QPointer<QObject>(this),
-                self = this](const std::atomic<bool>& cancel) {
-        QString text;
-        bool written = false;
-        bool cancelled = false;
-        try {
-            const ChartResult result = make_depth_chart(*isobaths, request, command, &cancel);
-            text = QString::fromStdString(chart_saved_text(path_utf8(request.output), result.maps.size()));
-            written = true;
-        } catch (const ChartError& error) {
-            cancelled = error.kind() == ChartFailure::cancelled;
-            text = QString::fromStdString(error.what());
-        } catch (const std::bad_alloc&) {
-            text = QStringLiteral("Недостаточно памяти");
-        } catch (const std::exception& error) {
-            text = QString::fromStdString(error.what());
-        }
-        post_to_ui(guard, [self, text, written, cancelled] { self->finish(text, written, cancelled); });
-    };
-    try {
-        runner_->run(std::move(job));
-    } catch (const std::system_error& error) {
-        dialogs().error(window_, title, QString::fromStdString(error.what()));
-        return;
-    }
+    job_->run(
+        [isobaths, request, command = *mkgmap](const std::atomic<bool>& cancel) -> std::optional<Outcome> {
+            try {
+                const ChartResult result = make_depth_chart(*isobaths, request, command, &cancel);
+                return Outcome{
+                    QString::fromStdString(chart_saved_text(path_utf8(request.output), result.maps.size())),
+                    true};
+            } catch (const ChartError& error) {
+                if (error.kind() == ChartFailure::cancelled) {
+                    return std::nullopt;
+                }
+                return Outcome{QString::fromStdString(error.what())};
+            } catch (const std::bad_alloc&) {
+                return Outcome{QStringLiteral("Недостаточно памяти")};
+            } catch (const std::exception& error) {
+                return Outcome{QString::fromStdString(error.what())};
+            }
+        });
     busy_ = true;
     progress_->setVisible(true);
 }
 
-void ChartExport::finish(const QString& text, bool written, bool cancelled) {
+void ChartExport::finish(const Outcome& outcome) {
     busy_ = false;
     progress_->setVisible(false);
-    if (written) {
-        dialogs().information(window_, title, text);
-    } else if (!cancelled) {
-        dialogs().error(window_, title, text);
+    if (outcome.written) {
+        dialogs().information(window_, title, outcome.text);
+    } else {
+        dialogs().error(window_, title, outcome.text);
     }
     emit finished();
 }

@@ -16,7 +16,7 @@ class QWidget;
 
 namespace orvenil {
 
-class LatestJobRunner;
+template <typename Result> class LatestJob;
 
 // "Карта для прибора…": the isobaths a map window shows, written as a Garmin map for the unit's memory card.
 // Asks the way and the files through the dialog seam, runs mkgmap off the UI thread with a busy bar in the
@@ -33,17 +33,23 @@ public:
     // The busy bar and its text, shown while mkgmap runs (a second start meanwhile does nothing).
     QWidget* progress() const { return progress_; }
 
+    // How a run of mkgmap ended: the message to show, and whether the chart was written.
+    struct Outcome {
+        QString text;
+        bool written = false;
+    };
+
 signals:
     // A chart was written or failed, and the message saying so was shown.
     void finished();
 
 private:
-    void finish(const QString& text, bool written, bool cancelled);
+    void finish(const Outcome& outcome);
 
     QMainWindow* window_;
     std::string name_;
     QWidget* progress_ = nullptr;
-    std::unique_ptr<LatestJobRunner> runner_;
+    std::unique_ptr<LatestJob<Outcome>> job_;
     bool busy_ = false;
 };
 

@@ -1,35 +1,26 @@
 #include "sonar/ui/sonar_analyzer_frame.h"
 
 #include "sonar/ui/map_window_memory.h"
+#include "sonar/ui/sonar_file_list.h"
 #include "sonar/ui/sonar_map_window.h"
 #include "ui/dialogs.h"
-#include "ui/dropped_files.h"
 #include "ui/paths.h"
-#include "ui/post_to_ui.h"
 #include "ui/striped_progress_bar.h"
 #include "ui/toggle_switch.h"
 
-#include <QAction>
-#include <QDropEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <exception>
 #include <functional>
-#include <new>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace orvenil {
@@ -43,66 +34,8 @@ constexpr int side_padding = 20;
 constexpr int list_padding = 5;
 constexpr int status_padding_below = 5;
 constexpr int progress_padding_below = 10;
-constexpr int list_lines = 6;
-constexpr std::chrono::milliseconds pause_after_file(10);
 
 const QString ready_text = QStringLiteral("Готово");
-
-// The file list asks for room for six lines and grows with the panel. It takes GPX files dropped on it and
-// passes them on; the selected files can be taken off it (Delete, or its context menu).
-class FileList : public QListWidget {
-public:
-    FileList(QWidget* parent, std::function<void(const QStringList&)> add, std::function<void()> remove)
-        : QListWidget(parent), add_(std::move(add)), remove_(std::move(remove)) {
-        setAcceptDrops(true);
-        setDragDropMode(QAbstractItemView::DropOnly);
-        setSelectionMode(QAbstractItemView::ExtendedSelection);
-        auto* removal = new QAction(QStringLiteral("Удалить из списка"), this);
-        removal->setObjectName(QStringLiteral("remove_files"));
-        QObject::connect(removal, &QAction::triggered, this, [this] { remove_(); });
-        addAction(removal);
-        setContextMenuPolicy(Qt::ActionsContextMenu);
-    }
-
-    QSize sizeHint() const override {
-        const int frame = 2 * frameWidth();
-        return {QListWidget::sizeHint().width(), list_lines * fontMetrics().lineSpacing() + frame + 4};
-    }
-
-protected:
-    // As the route editor's list takes it: the key while the list has the focus.
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Delete && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            remove_();
-            event->accept();
-            return;
-        }
-        QListWidget::keyPressEvent(event);
-    }
-    void dragEnterEvent(QDragEnterEvent* event) override { answer_drag(event); }
-    void dragMoveEvent(QDragMoveEvent* event) override { answer_drag(event); }
-    void dropEvent(QDropEvent* event) override {
-        const QStringList files = dropped_gpx_files(*event->mimeData());
-        if (files.isEmpty()) {
-            event->ignore();
-            return;
-        }
-        event->acceptProposedAction();
-        add_(files);
-    }
-
-private:
-    static void answer_drag(QDragMoveEvent* event) {
-        if (dropped_gpx_files(*event->mimeData()).isEmpty()) {
-            event->ignore();
-        } else {
-            event->acceptProposedAction();
-        }
-    }
-
-    std::function<void(const QStringList&)> add_;
-    std::function<void()> remove_;
-};
 
 QPushButton* make_button(const QString& caption, const char* name, const char* role, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
@@ -121,22 +54,16 @@ QLayout* padded(QWidget* widget, int sides, int above, int below, Qt::Alignment 
     return box;
 }
 
-// The reason to show for a failure: the operation's own text, or a Russian one where the library's is
-// English and says nothing to the user.
-std::string failure_reason(const std::exception& error) {
-    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) {
-        return "Недостаточно памяти";
-    }
-    return error.what();
-}
-
 } // namespace
 
 SonarAnalyzerFrame::SonarAnalyzerFrame(QWidget* parent) : QWidget(parent) {
     build_widgets();
+    connect(&reading_, &QFutureWatcherBase::resultReadyAt, this,
+            [this](int index) { take_report(reading_.resultAt(index)); });
 }
 
 SonarAnalyzerFrame::~SonarAnalyzerFrame() {
+    *cancel_flag_ = true;
     for (const QPointer<SonarMapWindow>& window : map_windows_) {
         delete window.data();
     }
@@ -173,7 +100,7 @@ void SonarAnalyzerFrame::build_widgets() {
     toggle_->setChecked(true);
     layout->addLayout(padded(toggle_, 0, toggle_padding, toggle_padding, Qt::AlignHCenter));
 
-    file_list_ = new FileList(
+    file_list_ = new SonarFileList(
         this, [this](const QStringList& paths) { add_files(paths); }, [this] { remove_selected_files(); });
     file_list_->setObjectName(QStringLiteral("files"));
     file_list_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -198,8 +125,7 @@ void SonarAnalyzerFrame::build_widgets() {
 }
 
 std::shared_ptr<const SonarTable> SonarAnalyzerFrame::current_table() const {
-    std::lock_guard lock(shared_->table_mutex);
-    return shared_->df;
+    return table_;
 }
 
 bool SonarAnalyzerFrame::use_temp() const {
@@ -270,78 +196,49 @@ void SonarAnalyzerFrame::start() {
         dialogs().warning(this, QStringLiteral("Ошибка"), QStringLiteral("Выберите GPX-файлы!"));
         return;
     }
-    shared_->cancel_flag = false;
     start_button_->setEnabled(false);
     select_button_->setEnabled(false);
     cancel_button_->setEnabled(true);
     set_status(QStringLiteral("Обработка..."));
     progress_->setMaximum(int(std::min<std::size_t>(files_.size(), std::size_t(INT_MAX))));
     progress_->setValue(0);
-    Run run{files_, shared_, QPointer<QObject>(this), this};
-    try {
-        // Detached: the worker never keeps the program from ending; it shares nothing with the panel but
-        // `shared_` and reaches the panel only through guarded posts.
-        std::thread([run = std::move(run)] { _process(run); }).detach();
-    } catch (const std::system_error& error) {
-        _reset_ui();
-        dialogs().error(this, QStringLiteral("Ошибка"), QString::fromStdString(error.what()));
-    }
+    // A flag of the run's own: a run cancelled before is not revived.
+    cancel_flag_ = std::make_shared<std::atomic<bool>>(false);
+    reading_.setFuture(read_sonar_files(files_, cancel_flag_));
 }
 
 void SonarAnalyzerFrame::cancel() {
-    shared_->cancel_flag = true;
+    *cancel_flag_ = true;
     set_status(QStringLiteral("Отмена..."));
 }
 
-void SonarAnalyzerFrame::_process(const Run& run) {
-    const auto post = [&run](std::function<void(SonarAnalyzerFrame&)> step) {
-        post_to_ui(run.guard, [frame = run.frame, step = std::move(step)] { step(*frame); });
-    };
-    const std::size_t total = run.files.size();
-    std::vector<SonarFileTable> tables;
-    tables.reserve(total);
-    for (std::size_t i = 0; i < total; ++i) {
-        const std::filesystem::path& file = run.files[i];
-        if (run.shared->cancel_flag) {
-            post([](SonarAnalyzerFrame& frame) { frame._on_cancel(); });
-            return;
-        }
-        const QString status =
-            QStringLiteral("Файл %1/%2: %3")
-                .arg(QString::number(i + 1), QString::number(total), qstring_from_path(file.filename()));
-        post([status](SonarAnalyzerFrame& frame) { frame.set_status(status); });
-        std::string failure;
-        try {
-            tables.push_back(parse_sonar_gpx(file));
-        } catch (const std::exception& error) {
-            failure = failure_reason(error);
-        } catch (...) {
-            failure = "Неизвестная ошибка";
-        }
-        if (!failure.empty()) {
-            post([file, failure](SonarAnalyzerFrame& frame) { frame._on_error(file, failure); });
-            return;
-        }
-        post([value = int(std::min<std::size_t>(i + 1, INT_MAX))](SonarAnalyzerFrame& frame) {
-            frame.progress_->setValue(value);
-        });
-        std::this_thread::sleep_for(pause_after_file);
+void SonarAnalyzerFrame::take_report(const SonarReadReport& report) {
+    switch (report.step) {
+    case SonarReadReport::Step::reading:
+        set_status(QStringLiteral("Файл %1/%2: %3")
+                       .arg(QString::number(report.index + 1), QString::number(report.total),
+                            qstring_from_path(report.file.filename())));
+        break;
+    case SonarReadReport::Step::read:
+        progress_->setValue(int(std::min<std::size_t>(report.index + 1, INT_MAX)));
+        break;
+    case SonarReadReport::Step::failed:
+        _on_error(report.file, report.failure);
+        break;
+    case SonarReadReport::Step::cancelled:
+        _on_cancel();
+        break;
+    case SonarReadReport::Step::joined:
+        table_ = report.table;
+        _save_csv();
+        break;
     }
-    if (run.shared->cancel_flag) {
-        post([](SonarAnalyzerFrame& frame) { frame._on_cancel(); });
-        return;
-    }
-    auto table = std::make_shared<const SonarTable>(join_sonar_tables(std::move(tables)));
-    {
-        std::lock_guard lock(run.shared->table_mutex);
-        run.shared->df = std::move(table);
-    }
-    post([](SonarAnalyzerFrame& frame) { frame._save_csv(); });
 }
 
 void SonarAnalyzerFrame::_on_error(const std::filesystem::path& file, const std::string& msg) {
     _reset_ui();
-    dialogs().error(this, QStringLiteral("Ошибка"), QString::fromStdString(sonar_file_error_text(file, msg)));
+    dialogs().error(this, QStringLiteral("Ошибка"),
+                    QString::fromStdString(file.empty() ? msg : sonar_file_error_text(file, msg)));
 }
 
 void SonarAnalyzerFrame::_on_cancel() {

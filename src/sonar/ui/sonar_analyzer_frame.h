@@ -2,14 +2,15 @@
 
 #include "sonar/core/sonar_map_data.h"
 #include "sonar/core/sonar_table.h"
+#include "sonar/ui/sonar_reading.h"
 
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QWidget>
 
 #include <atomic>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,14 +24,15 @@ class SonarMapWindow;
 class StripedProgressBar;
 class ToggleSwitch;
 
-// The panel of the tab "Анализ эхолота": the user picks sonar GPX files, a background worker reads them one
-// after another and joins their points into one table, which is saved as a CSV file and stays as the
+// The panel of the tab "Анализ эхолота": the user picks sonar GPX files, a job on the worker pool reads them
+// one after another and joins their points into one table, which is saved as a CSV file and stays as the
 // current table, from which "Карта" draws the depth or temperature map.
 class SonarAnalyzerFrame : public QWidget {
     Q_OBJECT
 public:
     explicit SonarAnalyzerFrame(QWidget* parent = nullptr);
-    // Closes the map windows the panel opened. A running worker goes on alone and its posts are dropped.
+    // Closes the map windows the panel opened. A run still reading is cancelled; it stops after its file and
+    // its reports reach nobody.
     ~SonarAnalyzerFrame() override;
 
     // The listed files: those chosen ("Выбрать GPX" replaces the list) or dropped on the list (added at its
@@ -61,25 +63,10 @@ public slots:
     void plot();
 
 private:
-    // What the panel shares with its worker. The worker holds a reference of its own, so the panel may be
-    // destroyed while it runs.
-    struct Shared {
-        std::atomic<bool> cancel_flag{false};
-        std::mutex table_mutex;
-        std::shared_ptr<const SonarTable> df; // under table_mutex
-    };
-    // Everything one run of the worker reads, copied on the UI thread when the run starts.
-    struct Run {
-        std::vector<std::filesystem::path> files;
-        std::shared_ptr<Shared> shared;
-        QPointer<QObject> guard;   // the panel, watched on the UI thread
-        SonarAnalyzerFrame* frame; // used only by posted callbacks, after the guard says it lives
-    };
-
     void build_widgets();
     bool list_editable() const;
     void place_map_window(QWidget& map) const;
-    static void _process(const Run& run);
+    void take_report(const SonarReadReport& report);
     void _on_error(const std::filesystem::path& file, const std::string& msg);
     void _on_cancel();
     void _save_csv();
@@ -87,7 +74,10 @@ private:
     void set_status(const QString& text);
 
     std::vector<std::filesystem::path> files_;
-    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+    // The only thing the panel shares with a run: its cancel flag (the run holds one of its own).
+    std::shared_ptr<std::atomic<bool>> cancel_flag_ = std::make_shared<std::atomic<bool>>(false);
+    QFutureWatcher<SonarReadReport> reading_;
+    std::shared_ptr<const SonarTable> table_;
     std::vector<QPointer<SonarMapWindow>> map_windows_;
 
     QPushButton* select_button_ = nullptr;

@@ -4,32 +4,23 @@
 #include "sonar/ui/sonar_map_window.h"
 
 #include "chart/depth_chart.h"
-#include "contours/contour_messages.h"
-#include "contours/isobath_export.h"
 #include "gpx/file_io.h"
 #include "gpx/longitude_unwrap.h"
 #include "gpx/number_text.h"
-#include "sonar/ui/bottom_map_job.h"
+#include "sonar/ui/bottom_layer.h"
 #include "sonar/ui/bottom_toolbar.h"
 #include "sonar/ui/chart_export.h"
 #include "sonar/ui/colour_maps.h"
 #include "sonar/ui/depth_corrections_panel.h"
-#include "sonar/ui/isobath_lines.h"
 #include "sonar/ui/sonar_map_plot.h"
 #include "sonar/ui/sonar_scatter.h"
 #include "ui/dialogs.h"
-#include "ui/latest_job_runner.h"
 #include "ui/paths.h"
-#include "ui/post_to_ui.h"
-#include "ui/toggle_switch.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QDockWidget>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -40,7 +31,6 @@
 #include <cmath>
 #include <numbers>
 #include <set>
-#include <system_error>
 
 namespace orvenil {
 namespace {
@@ -80,19 +70,6 @@ std::vector<std::string> files_with_depths(const SonarTable& table) {
     return names;
 }
 
-QString status_of(const BottomSurface& surface, const IsobathSet& isobaths, bool& problem) {
-    problem = true;
-    if (surface.status != SurfaceStatus::built) {
-        const std::string left_out = left_out_points_text(surface.counts);
-        return QString::fromStdString(left_out.empty() ? surface.message : surface.message + " " + left_out);
-    }
-    if (!isobaths.message.empty()) {
-        return QString::fromStdString(isobaths.message);
-    }
-    problem = false;
-    return QString::fromStdString(bottom_map_status_text(surface, isobaths));
-}
-
 // The arrow a toolbar shows when the window is too narrow for all of it is a control too, and needs a name a
 // screen reader can say.
 void name_overflow_button(const QToolBar& toolbar) {
@@ -109,8 +86,7 @@ QString map_value_genitive(SonarMapValue kind) {
 
 SonarMapWindow::SonarMapWindow(std::shared_ptr<const SonarTable> table,
                                std::shared_ptr<const SonarMapData> data, QWidget* parent)
-    : QMainWindow(parent), table_(std::move(table)), data_(std::move(data)),
-      bottom_runner_(std::make_unique<LatestJobRunner>()) {
+    : QMainWindow(parent), table_(std::move(table)), data_(std::move(data)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Карта ") + map_value_genitive(data_->value_kind));
@@ -120,7 +96,6 @@ SonarMapWindow::SonarMapWindow(std::shared_ptr<const SonarTable> table,
     statusBar()->setSizeGripEnabled(true);
 }
 
-// The runner goes first and cancels a computation still running; what it posts later finds no window.
 SonarMapWindow::~SonarMapWindow() = default;
 
 QCPAxisRect* SonarMapWindow::map_rect() const {
@@ -243,38 +218,27 @@ void SonarMapWindow::build_bottom() {
     addDockWidget(Qt::RightDockWidgetArea, corrections_dock_);
     corrections_dock_->hide();
 
-    // The surface lies under the points, the isobaths and their labels over the points and the grid.
-    plot_->addLayer(QStringLiteral("surface"), plot_->layer(QStringLiteral("main")), QCustomPlot::limBelow);
-    plot_->addLayer(QStringLiteral("isobaths"), plot_->layer(QStringLiteral("grid")), QCustomPlot::limAbove);
-    QCPAxisRect* rect = map_rect();
-    surface_map_ = new QCPColorMap(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
-    surface_map_->setLayer(QStringLiteral("surface"));
-    QCPColorGradient gradient = colour_gradient(scatter_->palette());
-    gradient.setNanHandling(QCPColorGradient::nhTransparent);
-    surface_map_->setGradient(gradient);
-    surface_map_->setDataRange(QCPRange(data_->scale.lower, data_->scale.upper));
-    surface_map_->setVisible(false);
-    isobath_lines_ = new IsobathLines(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
-    isobath_lines_->setLayer(QStringLiteral("isobaths"));
-    isobath_lines_->setVisible(false);
-
-    bottom_status_ = new QLabel(this);
-    bottom_status_->setObjectName(QStringLiteral("bottom_status"));
-    bottom_status_->setVisible(false);
-    statusBar()->addPermanentWidget(bottom_status_);
+    bottom_ = new BottomLayer(table_, *plot_, *colour_scale_, data_->scale, *this);
 
     connect(bottom_toolbar_, &BottomToolBar::switched, this, &SonarMapWindow::switch_isobaths);
     connect(bottom_toolbar_, &BottomToolBar::interval_changed, this, &SonarMapWindow::request_bottom);
     connect(bottom_toolbar_, &BottomToolBar::gap_changed, this, &SonarMapWindow::request_bottom);
     connect(corrections_, &DepthCorrectionsPanel::changed, this, &SonarMapWindow::request_bottom);
-    connect(bottom_toolbar_->save_action(), &QAction::triggered, this, &SonarMapWindow::save_isobaths);
+    connect(bottom_toolbar_->save_action(), &QAction::triggered, bottom_, &BottomLayer::save_isobaths);
+    // No lines of older settings are saved or sent to the unit while new ones are computed.
+    connect(bottom_, &BottomLayer::started, this, [this] {
+        bottom_toolbar_->save_action()->setEnabled(false);
+        bottom_toolbar_->chart_action()->setEnabled(false);
+    });
+    connect(bottom_, &BottomLayer::shown, this, &SonarMapWindow::show_bottom);
+    connect(bottom_, &BottomLayer::surface_shown, this, &SonarMapWindow::show_points_over_surface);
 
     const std::string first_file = table_->files.empty() ? std::string() : table_->files.front().source_file;
     chart_export_ = new ChartExport(
         this, first_file.empty() ? "Orvenil"
                                  : chart_name_for(path_from_qstring(QString::fromStdString(first_file))));
     connect(bottom_toolbar_->chart_action(), &QAction::triggered, this,
-            [this] { chart_export_->start(isobath_lines_->lines(), isobath_interval_m_); });
+            [this] { chart_export_->start(bottom_->lines(), bottom_->interval_m()); });
 }
 
 BottomSettings SonarMapWindow::bottom_settings() const {
@@ -295,10 +259,6 @@ std::size_t SonarMapWindow::cells_across_plot() const {
 }
 
 void SonarMapWindow::switch_isobaths(bool on) {
-    ++bottom_request_; // whatever is on its way answers nothing any more
-    bottom_runner_->cancel();
-    bottom_busy_ = false;
-    bottom_surface_.reset();
     if (on) {
         // Fitted to the plot once, so that changing the interval alone never rebuilds the surface.
         cells_across_ = cells_across_plot();
@@ -308,29 +268,31 @@ void SonarMapWindow::switch_isobaths(bool on) {
         return;
     }
     corrections_dock_->hide();
-    bottom_status_->clear();
-    bottom_status_->setVisible(false);
-    isobath_lines_->set_lines(nullptr);
-    isobath_lines_->setVisible(false);
-    show_surface(false);
-    plot_->replot(QCustomPlot::rpQueuedReplot);
+    bottom_->hide();
 }
 
-void SonarMapWindow::show_surface(bool shown) {
-    surface_map_->setVisible(shown);
-    const double marker_area = shown ? marker_over_surface_area_points : marker_area_points;
+void SonarMapWindow::request_bottom() {
+    if (bottom_toolbar_->isobaths_on()) {
+        bottom_->request(bottom_settings());
+    }
+}
+
+void SonarMapWindow::show_bottom() {
+    bottom_toolbar_->save_action()->setEnabled(true);
+    bottom_toolbar_->chart_action()->setEnabled(true);
+    if (const BottomSurface* surface = bottom_->surface()) {
+        bottom_toolbar_->show_used_gap(surface->largest_gap_m);
+    }
+    if (corrections_dock_->isHidden()) {
+        show_corrections();
+    }
+    emit bottom_shown();
+}
+
+void SonarMapWindow::show_points_over_surface(bool over_surface) {
+    const double marker_area = over_surface ? marker_over_surface_area_points : marker_area_points;
     scatter_->set_marker_diameter(marker_diameter(marker_area, plot_->logicalDpiX()));
-    scatter_->set_darkened(shown);
-    // One colour bar for both: widened where corrected depths of the surface reach beyond the points'.
-    ValueRange scale = data_->scale;
-    if (shown) {
-        scale.lower = std::min(scale.lower, bottom_surface_->min_depth_m);
-        scale.upper = std::max(scale.upper, bottom_surface_->max_depth_m);
-    }
-    if (scatter_->colour_range() != scale) {
-        colour_scale_->setDataRange(QCPRange(scale.lower, scale.upper));
-        surface_map_->setDataRange(QCPRange(scale.lower, scale.upper));
-    }
+    scatter_->set_darkened(over_surface);
 }
 
 void SonarMapWindow::show_corrections() {
@@ -361,122 +323,6 @@ void SonarMapWindow::move_into_screen() {
     const int past_right_edge = frame.right() - available.right();
     if (past_right_edge > 0) {
         move(std::max(available.left(), frame.left() - past_right_edge), frame.top());
-    }
-}
-
-void SonarMapWindow::request_bottom() {
-    if (!bottom_toolbar_->isobaths_on()) {
-        return;
-    }
-    BottomRequest request{bottom_settings(), nullptr};
-    if (const std::optional<std::string> problem = bottom_settings_problem(request.settings)) {
-        ++bottom_request_;
-        bottom_runner_->cancel();
-        bottom_busy_ = false;
-        set_bottom_status(QString::fromStdString(*problem), true);
-        return;
-    }
-    const bool lines_only = bottom_surface_ && same_surface(request.settings, surface_settings_);
-    if (lines_only) {
-        request.surface = bottom_surface_;
-    }
-    const std::uint64_t number = ++bottom_request_;
-    bottom_busy_ = true;
-    bottom_toolbar_->save_action()->setEnabled(false);
-    bottom_toolbar_->chart_action()->setEnabled(false);
-    set_bottom_status(lines_only ? QStringLiteral("Проводятся изобаты…")
-                                 : QStringLiteral("Строится поверхность дна…"),
-                      false);
-    auto job = [table = table_, request, guard = QPointer<QObject>(this), window = this,
-                number](const std::atomic<bool>& cancel) {
-        std::optional<BottomResult> result = compute_bottom(*table, request, cancel);
-        if (!result) {
-            return; // a newer request or the window's end cancelled it
-        }
-        auto shared = std::make_shared<BottomResult>(std::move(*result));
-        post_to_ui(guard, [window, number, settings = request.settings, shared] {
-            window->show_bottom(number, settings, *shared);
-        });
-    };
-    try {
-        bottom_runner_->run(std::move(job));
-    } catch (const std::system_error& error) {
-        bottom_busy_ = false;
-        set_bottom_status(QString::fromStdString(surface_failed_text(error.what())), true);
-    }
-}
-
-void SonarMapWindow::show_bottom(std::uint64_t request, const BottomSettings& settings,
-                                 BottomResult& result) {
-    if (request != bottom_request_) {
-        return; // an older request finished before it could be cancelled
-    }
-    bottom_busy_ = false;
-    bottom_toolbar_->save_action()->setEnabled(true);
-    bottom_toolbar_->chart_action()->setEnabled(true);
-    if (!result.failure.empty()) {
-        bottom_surface_.reset();
-        isobath_lines_->set_lines(nullptr);
-        set_bottom_status(QString::fromStdString(result.failure), true);
-        show_surface(false);
-    } else {
-        bottom_surface_ = result.surface;
-        surface_settings_ = settings;
-        if (result.cells) {
-            surface_map_->setData(result.cells.release());
-        }
-        bool problem = false;
-        set_bottom_status(status_of(*bottom_surface_, result.isobaths, problem), problem);
-        bottom_toolbar_->show_used_gap(bottom_surface_->largest_gap_m);
-        isobath_interval_m_ = result.isobaths.interval_m;
-        isobath_lines_->set_lines(
-            std::make_shared<const std::vector<Isobath>>(std::move(result.isobaths.lines)),
-            std::shared_ptr<const DepthGrid>(bottom_surface_, &bottom_surface_->grid));
-        isobath_lines_->setVisible(true);
-        show_surface(bottom_surface_->status == SurfaceStatus::built);
-    }
-    if (corrections_dock_->isHidden()) {
-        show_corrections();
-    }
-    plot_->replot(QCustomPlot::rpQueuedReplot);
-    emit bottom_shown();
-}
-
-void SonarMapWindow::set_bottom_status(const QString& text, bool problem) {
-    bottom_status_->setText(text);
-    bottom_status_->setVisible(true);
-    bottom_status_->setStyleSheet(problem ? QStringLiteral("color: #f0a04b;") : QString());
-    bottom_status_->setToolTip(
-        bottom_surface_ && bottom_surface_->counts.far > 0
-            ? QStringLiteral("Точки далеко от всех остальных (ошибочные координаты) в поверхность не вошли; "
-                             "в таблице и на карте они остались.")
-            : QString());
-}
-
-void SonarMapWindow::save_isobaths() {
-    const std::vector<Isobath>& lines = isobath_lines_->lines();
-    if (lines.empty()) {
-        dialogs().information(this, QStringLiteral("Информация"), QString::fromStdString(no_isobaths_text()));
-        return;
-    }
-    const QString path = dialogs().save_file(this,
-                                             {{QStringLiteral("GPX"), QStringLiteral("*.gpx")},
-                                              {QStringLiteral("KML"), QStringLiteral("*.kml")},
-                                              {QStringLiteral("GeoJSON"), QStringLiteral("*.geojson")}},
-                                             QStringLiteral(".gpx"));
-    if (path.isEmpty()) {
-        return;
-    }
-    QString failure;
-    try {
-        write_isobaths(lines, path_from_qstring(path));
-    } catch (const std::bad_alloc&) {
-        failure = QStringLiteral("Недостаточно памяти");
-    } catch (const std::exception& error) {
-        failure = QString::fromStdString(error.what());
-    }
-    if (!failure.isEmpty()) {
-        dialogs().error(this, QStringLiteral("Ошибка записи"), failure);
     }
 }
 

@@ -7,11 +7,11 @@
 #include "sonar/core/nearest_point_index.h"
 #include "sonar/core/sonar_map_data.h"
 #include "sonar/core/sonar_table.h"
+#include "sonar/ui/bottom_layer.h"
 
 #include <QMainWindow>
 #include <QString>
 
-#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -27,10 +27,8 @@ namespace orvenil {
 
 class BottomToolBar;
 class ChartExport;
-struct BottomResult;
 class DepthCorrectionsPanel;
 class IsobathLines;
-class LatestJobRunner;
 class SonarMapPlot;
 class SonarScatter;
 
@@ -47,7 +45,7 @@ QString map_value_genitive(SonarMapValue kind);
 // A depth map also shows the lake bottom on request (the switch "Изобаты" of its second toolbar): the depth
 // surface between the points under them, painted in the map's colours and blank where nobody measured, and
 // the isobaths with their depths, with the interval, the largest gap and the depth corrections at hand.
-// The surface is computed off the UI thread; a newer request cancels the one still running.
+// The window assembles the bottom from its controls and its BottomLayer, which computes it off the UI thread.
 class SonarMapWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -72,20 +70,22 @@ public:
     BottomToolBar* bottom_toolbar() const { return bottom_toolbar_; }
     DepthCorrectionsPanel* depth_corrections() const { return corrections_; }
     QDockWidget* corrections_dock() const { return corrections_dock_; }
-    QCPColorMap* surface_map() const { return surface_map_; }
-    IsobathLines* isobath_lines() const { return isobath_lines_; }
+    // The lake bottom: its surface, lines, status and computation.
+    BottomLayer* bottom() const { return bottom_; }
+    QCPColorMap* surface_map() const { return bottom_->surface_map(); }
+    IsobathLines* isobath_lines() const { return bottom_->isobath_lines(); }
     // The lake bottom's line in the status bar: what was built and left out, or why nothing was.
-    QLabel* bottom_status() const { return bottom_status_; }
+    QLabel* bottom_status() const { return bottom_->status(); }
     // "Карта для прибора…": the isobaths shown as a map for the unit.
     ChartExport* chart_export() const { return chart_export_; }
     // Whether a computation of the bottom is under way.
-    bool bottom_busy() const { return bottom_busy_; }
+    bool bottom_busy() const { return bottom_->busy(); }
     // The bottom shown (or the reason it is not); none before the first result or while the switch is off.
-    const BottomSurface* bottom_surface() const { return bottom_surface_.get(); }
+    const BottomSurface* bottom_surface() const { return bottom_->surface(); }
     // The settings the controls give (the grid fitted to the plot as it was when the switch went on).
     BottomSettings bottom_settings() const;
     // Asks for a file name (GPX, KML or GeoJSON) and writes the isobaths shown there.
-    void save_isobaths();
+    void save_isobaths() { bottom_->save_isobaths(); }
 
     // Back to the view of all points.
     void reset_view();
@@ -112,10 +112,9 @@ private:
     void build_bottom();
     void switch_isobaths(bool on);
     void request_bottom();
-    void show_bottom(std::uint64_t request, const BottomSettings& settings, BottomResult& result);
-    void set_bottom_status(const QString& text, bool problem);
-    // The surface shown under the points (smaller and darker then) or not, and the colour scale of both.
-    void show_surface(bool shown);
+    void show_bottom();
+    // Over the surface the points are smaller and darker; without it, as they were.
+    void show_points_over_surface(bool over_surface);
     void show_corrections();
     // Moves the window left as far as it must to stay within its screen.
     void move_into_screen();
@@ -138,18 +137,9 @@ private:
     DepthCorrectionsPanel* corrections_ = nullptr;
     QDockWidget* corrections_dock_ = nullptr;
     bool corrections_shown_before_ = false;
-    QCPColorMap* surface_map_ = nullptr;
-    IsobathLines* isobath_lines_ = nullptr;
-    QLabel* bottom_status_ = nullptr;
-    std::unique_ptr<LatestJobRunner> bottom_runner_;
-    // Each request has a number; a result is shown only when it answers the latest one.
-    std::uint64_t bottom_request_ = 0;
-    bool bottom_busy_ = false;
+    BottomLayer* bottom_ = nullptr;
     std::size_t cells_across_ = 0;
-    std::shared_ptr<const BottomSurface> bottom_surface_;
-    BottomSettings surface_settings_; // what bottom_surface_ was built with
     ChartExport* chart_export_ = nullptr;
-    double isobath_interval_m_ = 0.0; // of the isobaths shown
 };
 
 } // namespace orvenil
