@@ -1,3 +1,5 @@
+// The map window's lake bottom: surface, isobaths, their computation, status line and export.
+
 #include "sonar/ui/bottom_layer.h"
 
 #include "contours/contour_messages.h"

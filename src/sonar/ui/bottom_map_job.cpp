@@ -1,3 +1,5 @@
+// One computation of the lake bottom for a map window, run off the UI thread.
+
 #include "sonar/ui/bottom_map_job.h"
 
 #include "contours/contour_messages.h"

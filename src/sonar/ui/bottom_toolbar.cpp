@@ -1,3 +1,5 @@
+// The map window's second toolbar: the lake bottom's switch, interval, largest gap and actions.
+
 #include "sonar/ui/bottom_toolbar.h"
 
 #include "ui/toggle_switch.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The map window's second toolbar: the lake bottom's switch, interval, largest gap and actions.
+
 #include <QToolBar>
 
 #include <optional>

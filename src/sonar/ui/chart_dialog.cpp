@@ -1,3 +1,5 @@
+// The question of how to write the chart for the unit: a separate file or a merge into gmapsupp.img.
+
 #include "sonar/ui/chart_dialog.h"
 
 #include <QDialogButtonBox>

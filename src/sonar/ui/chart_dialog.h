@@ -1,5 +1,7 @@
 #pragma once
 
+// The question of how to write the chart for the unit: a separate file or a merge into gmapsupp.img.
+
 #include <QDialog>
 
 class QRadioButton;

@@ -1,3 +1,5 @@
+// "Карта для прибора…": the shown isobaths written as a map for the unit, with mkgmap off the UI thread.
+
 #include "sonar/ui/chart_export.h"
 
 #include "chart/chart_messages.h"

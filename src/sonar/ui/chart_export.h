@@ -1,5 +1,7 @@
 #pragma once
 
+// "Карта для прибора…": the shown isobaths written as a map for the unit, with mkgmap off the UI thread.
+
 #include "contours/isobaths.h"
 
 #include <QObject>

@@ -1,3 +1,5 @@
+// The sonar map's palettes: which one each value takes, and their colours as drawn.
+
 #include "sonar/ui/colour_maps.h"
 
 #include <qcustomplot.h>

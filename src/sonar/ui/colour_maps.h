@@ -1,5 +1,7 @@
 #pragma once
 
+// The sonar map's palettes: which one each value takes, and their colours as drawn.
+
 #include "sonar/core/sonar_map_data.h"
 
 #include <QRgb>

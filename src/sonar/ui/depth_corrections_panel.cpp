@@ -1,3 +1,5 @@
+// The table of depth corrections beside the map: the transducer offset and each file's water level.
+
 #include "sonar/ui/depth_corrections_panel.h"
 
 #include <QDoubleSpinBox>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The table of depth corrections beside the map: the transducer offset and each file's water level.
+
 #include <QWidget>
 
 #include <map>

@@ -1,3 +1,5 @@
+// The isobaths as one plottable: the lines and their depth labels, placed anew at every redraw.
+
 #include "sonar/ui/isobath_lines.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The isobaths as one plottable: the lines and their depth labels, placed anew at every redraw.
+
 #include "contours/bottom_surface.h"
 #include "contours/isobaths.h"
 

@@ -1,3 +1,5 @@
+// What map windows remember between runs: the last size and the lake-bottom settings.
+
 #include "sonar/ui/map_window_memory.h"
 
 #include "sonar/ui/bottom_toolbar.h"

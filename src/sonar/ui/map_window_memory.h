@@ -1,5 +1,7 @@
 #pragma once
 
+// What map windows remember between runs: the last size and the lake-bottom settings.
+
 #include <QSize>
 
 #include <optional>

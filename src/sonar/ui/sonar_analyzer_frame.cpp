@@ -1,3 +1,5 @@
+// The tab "Анализ эхолота": the files, the run that joins them into one table, its CSV and maps.
+
 #include "sonar/ui/sonar_analyzer_frame.h"
 
 #include "sonar/ui/map_window_memory.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The tab "Анализ эхолота": the files, the run that joins them into one table, its CSV and maps.
+
 #include "sonar/core/sonar_map_data.h"
 #include "sonar/core/sonar_table.h"
 #include "sonar/ui/sonar_reading.h"

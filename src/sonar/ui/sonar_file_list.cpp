@@ -1,3 +1,5 @@
+// The sonar tab's list of chosen files, with drops and removal.
+
 #include "sonar/ui/sonar_file_list.h"
 
 #include "ui/dropped_files.h"

@@ -1,3 +1,5 @@
+// Reading the sonar tab's files on the worker pool, with a report at each step.
+
 #include "sonar/ui/sonar_reading.h"
 
 #include "ui/worker_pool.h"
