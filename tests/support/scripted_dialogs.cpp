@@ -141,7 +141,7 @@ void ScriptedDialogs::error(QWidget*, const QString& title, const QString& text)
 }
 
 int ScriptedDialogs::exec(QDialog& dialog) {
-    calls_.push_back({DialogCall::Kind::exec, {}, {}, dialog.windowTitle(), {}});
+    calls_.push_back({DialogCall::Kind::exec, {}, {}, dialog.windowTitle(), {}, {}});
     if (exec_answers_.isEmpty()) {
         ADD_FAILURE() << "ScriptedDialogs: the dialog \"" << dialog.windowTitle().toStdString()
                       << "\" was shown with no script queued";
@@ -160,7 +160,7 @@ int ScriptedDialogs::exec(QDialog& dialog) {
 }
 
 void ScriptedDialogs::record_message(DialogCall::Kind kind, const QString& title, const QString& text) {
-    calls_.push_back({kind, {}, {}, title, text});
+    calls_.push_back({kind, {}, {}, title, text, {}});
     if (message_hook_) {
         message_hook_(calls_.back());
     }
