@@ -1,15 +1,14 @@
 #include "device/track_table.h"
 
 #include "gpx/csv_table_file.h"
+#include "gpx/expat_parser.h"
 #include "gpx/gpx_namespaces.h"
 #include "gpx/number_text.h"
 #include "gpx/unicode_space.h"
 
 #include <algorithm>
 #include <array>
-#include <exception>
 #include <limits>
-#include <new>
 
 #include <expat.h>
 
@@ -18,7 +17,6 @@ namespace orvenil {
 namespace {
 
 constexpr char namespace_separator = '\x01';
-constexpr std::size_t parse_piece = std::size_t{1} << 20;
 
 // Temperatures by preference: the water's own, then a plain one, then pygarmin's `atemp`.
 constexpr int no_rank = std::numeric_limits<int>::max();
@@ -60,7 +58,6 @@ enum class Field { none, elevation, time, depth, temperature };
 class TrackReader {
 public:
     TrackReader();
-    ~TrackReader();
     TrackReader(const TrackReader&) = delete;
     TrackReader& operator=(const TrackReader&) = delete;
 
@@ -70,18 +67,14 @@ private:
     static void XMLCALL on_start(void* user, const XML_Char* name, const XML_Char** attributes);
     static void XMLCALL on_end(void* user, const XML_Char* name);
     static void XMLCALL on_text(void* user, const XML_Char* text, int length);
-    static int XMLCALL on_external_entity(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*,
-                                          const XML_Char*);
 
-    template <typename Step> void guarded(Step step);
     void start_element(const XML_Char* raw_name, const XML_Char** attributes);
     void end_element();
     void open_point(std::string_view uri, const XML_Char** attributes);
     Field point_child(const Name& name);
     void store_captured();
 
-    XML_Parser parser_ = nullptr;
-    std::exception_ptr fault_;
+    ExpatParser parser_;
     TrackTable table_;
     std::size_t depth_ = 0;
     // Depths of the open track, segment and point (0: none open) and their counts.
@@ -104,77 +97,37 @@ private:
     std::string text_;
 };
 
-TrackReader::TrackReader() {
-    parser_ = XML_ParserCreateNS("UTF-8", namespace_separator);
-    if (!parser_) {
-        throw std::bad_alloc();
-    }
-    XML_SetUserData(parser_, this);
-    XML_SetElementHandler(parser_, on_start, on_end);
-    XML_SetCharacterDataHandler(parser_, on_text);
-    XML_SetExternalEntityRefHandler(parser_, on_external_entity);
-}
-
-TrackReader::~TrackReader() {
-    XML_ParserFree(parser_);
+TrackReader::TrackReader() : parser_(this, namespace_separator) {
+    XML_SetElementHandler(parser_.get(), on_start, on_end);
+    XML_SetCharacterDataHandler(parser_.get(), on_text);
 }
 
 std::optional<TrackTable> TrackReader::read(std::string_view text, std::string& failure) {
     if (strip_unicode_space(text).empty()) {
         return TrackTable{};
     }
-    std::size_t offset = 0;
-    do {
-        const std::size_t length = std::min(parse_piece, text.size() - offset);
-        const bool last = offset + length == text.size();
-        if (XML_Parse(parser_, text.data() + offset, static_cast<int>(length), last) != XML_STATUS_OK) {
-            if (fault_) {
-                std::rethrow_exception(fault_);
-            }
-            failure = "вывод pygarmin не является документом GPX: " +
-                      std::string(XML_ErrorString(XML_GetErrorCode(parser_))) + " (строка " +
-                      std::to_string(XML_GetCurrentLineNumber(parser_)) + ", столбец " +
-                      std::to_string(XML_GetCurrentColumnNumber(parser_) + 1) + ")";
-            return std::nullopt;
-        }
-        offset += length;
-    } while (offset < text.size());
+    if (!parser_.parse(text)) {
+        failure = "вывод pygarmin не является документом GPX: " + parser_.failure_text();
+        return std::nullopt;
+    }
     return std::move(table_);
-}
-
-// No exception may cross expat's C frames: a fault stops the parser and is thrown again after it.
-template <typename Step> void TrackReader::guarded(Step step) {
-    if (fault_) {
-        return;
-    }
-    try {
-        step();
-    } catch (...) {
-        fault_ = std::current_exception();
-        XML_StopParser(parser_, XML_FALSE);
-    }
 }
 
 void XMLCALL TrackReader::on_start(void* user, const XML_Char* name, const XML_Char** attributes) {
     auto* self = static_cast<TrackReader*>(user);
-    self->guarded([&] { self->start_element(name, attributes); });
+    self->parser_.guarded([&] { self->start_element(name, attributes); });
 }
 
 void XMLCALL TrackReader::on_end(void* user, const XML_Char*) {
     auto* self = static_cast<TrackReader*>(user);
-    self->guarded([&] { self->end_element(); });
+    self->parser_.guarded([&] { self->end_element(); });
 }
 
 void XMLCALL TrackReader::on_text(void* user, const XML_Char* text, int length) {
     auto* self = static_cast<TrackReader*>(user);
     if (self->capture_ != Field::none) {
-        self->guarded([&] { self->text_.append(text, static_cast<std::size_t>(length)); });
+        self->parser_.guarded([&] { self->text_.append(text, static_cast<std::size_t>(length)); });
     }
-}
-
-int XMLCALL TrackReader::on_external_entity(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*,
-                                            const XML_Char*) {
-    return XML_STATUS_ERROR;
 }
 
 void TrackReader::start_element(const XML_Char* raw_name, const XML_Char** attributes) {

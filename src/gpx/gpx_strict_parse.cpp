@@ -1,14 +1,13 @@
 #include "gpx/gpx_strict_parse.h"
 
+#include "gpx/expat_parser.h"
 #include "gpx/gpx_namespaces.h"
 #include "gpx/gpx_point_element.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <iterator>
-#include <new>
 #include <string>
 
 #include <expat.h>
@@ -18,8 +17,6 @@ namespace orvenil {
 namespace {
 
 constexpr char namespace_separator = '\x01';
-// expat copies what it is given into its own buffer: pieces of this size keep that buffer small and in cache.
-constexpr std::size_t parse_piece = std::size_t{1} << 20;
 // The smallest point element that gives a record, <wpt lat="1" lon="2"/>, takes 22 bytes, so no text holds
 // more points than its size over this.
 constexpr std::size_t smallest_point_bytes = 22;
@@ -131,7 +128,6 @@ void remove_places(std::vector<PointRecord>& records, std::vector<std::size_t>& 
 class PointStream {
 public:
     explicit PointStream(std::size_t text_size);
-    ~PointStream();
     PointStream(const PointStream&) = delete;
     PointStream& operator=(const PointStream&) = delete;
 
@@ -142,10 +138,7 @@ private:
     static void XMLCALL on_end(void* user, const XML_Char* name);
     static void XMLCALL on_text(void* user, const XML_Char* text, int length);
     static void XMLCALL on_skipped_entity(void* user, const XML_Char* name, int is_parameter_entity);
-    static int XMLCALL on_external_entity(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*,
-                                          const XML_Char*);
 
-    template <typename Step> void guarded(Step step);
     void start_element(const XML_Char* raw_name, const XML_Char** attributes);
     void end_element();
     void open_point(PointKind kind, Namespace ns, const XML_Char** attributes);
@@ -158,7 +151,7 @@ private:
     void stop_capture();
     std::vector<PointRecord> collected();
 
-    XML_Parser parser_ = nullptr;
+    ExpatParser parser_;
     std::vector<OpenPoint> open_points_;
     std::string texts_;                  // the gathered texts of the open points, one after another
     std::vector<GatheredText> gathered_; // where each of them lies
@@ -167,71 +160,37 @@ private:
     std::vector<PointRecord> records_; // every point's place, in the order of the start tags
     std::vector<std::size_t> dropped_; // places of points that gave no record
     PointElement element_;             // reused for each point's extraction
-    std::exception_ptr fault_;
 };
 
-PointStream::PointStream(std::size_t text_size) {
+PointStream::PointStream(std::size_t text_size) : parser_(this, namespace_separator) {
     // A record's place is taken at its start tag. The list has room for the most points the text can hold, so
     // it never grows by copying (which would need twice the records at once); only the memory the records
     // fill is ever touched.
     records_.reserve(text_size / smallest_point_bytes + 1);
-
-    parser_ = XML_ParserCreateNS("UTF-8", namespace_separator); // the last step: nothing throws after it
-    if (!parser_) {
-        throw std::bad_alloc();
-    }
-    XML_SetUserData(parser_, this);
-    XML_SetElementHandler(parser_, on_start, on_end);
-    XML_SetSkippedEntityHandler(parser_, on_skipped_entity);
-    XML_SetExternalEntityRefHandler(parser_, on_external_entity);
-}
-
-PointStream::~PointStream() {
-    XML_ParserFree(parser_);
+    XML_SetElementHandler(parser_.get(), on_start, on_end);
+    XML_SetSkippedEntityHandler(parser_.get(), on_skipped_entity);
 }
 
 std::optional<std::vector<PointRecord>> PointStream::parse(std::string_view text) {
-    std::size_t offset = 0;
-    do {
-        const std::size_t length = std::min(parse_piece, text.size() - offset);
-        const bool last = offset + length == text.size();
-        if (XML_Parse(parser_, text.data() + offset, static_cast<int>(length), last) != XML_STATUS_OK) {
-            if (fault_) {
-                std::rethrow_exception(fault_);
-            }
-            return std::nullopt;
-        }
-        offset += length;
-    } while (offset < text.size());
+    if (!parser_.parse(text)) {
+        return std::nullopt;
+    }
     return collected();
-}
-
-// No exception may cross expat's C frames: a fault stops the parser and is thrown again after it.
-template <typename Step> void PointStream::guarded(Step step) {
-    if (fault_) {
-        return; // expat may still deliver a few call-backs after a stop
-    }
-    try {
-        step();
-    } catch (...) {
-        fault_ = std::current_exception();
-        XML_StopParser(parser_, XML_FALSE);
-    }
 }
 
 void XMLCALL PointStream::on_start(void* user, const XML_Char* name, const XML_Char** attributes) {
     auto* self = static_cast<PointStream*>(user);
-    self->guarded([&] { self->start_element(name, attributes); });
+    self->parser_.guarded([&] { self->start_element(name, attributes); });
 }
 
 void XMLCALL PointStream::on_end(void* user, const XML_Char*) {
     auto* self = static_cast<PointStream*>(user);
-    self->guarded([&] { self->end_element(); });
+    self->parser_.guarded([&] { self->end_element(); });
 }
 
 void XMLCALL PointStream::on_text(void* user, const XML_Char* text, int length) {
     auto* self = static_cast<PointStream*>(user);
-    self->guarded([&] {
+    self->parser_.guarded([&] {
         self->texts_.append(text, static_cast<std::size_t>(length));
         self->gathered_.back().length += static_cast<std::size_t>(length);
     });
@@ -242,13 +201,8 @@ void XMLCALL PointStream::on_text(void* user, const XML_Char* text, int length) 
 // incomplete otherwise.
 void XMLCALL PointStream::on_skipped_entity(void* user, const XML_Char*, int is_parameter_entity) {
     if (!is_parameter_entity) {
-        XML_StopParser(static_cast<PointStream*>(user)->parser_, XML_FALSE);
+        static_cast<PointStream*>(user)->parser_.stop();
     }
-}
-
-int XMLCALL PointStream::on_external_entity(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*,
-                                            const XML_Char*) {
-    return XML_STATUS_ERROR;
 }
 
 void PointStream::start_element(const XML_Char* raw_name, const XML_Char** attributes) {
@@ -256,7 +210,7 @@ void PointStream::start_element(const XML_Char* raw_name, const XML_Char** attri
     // expat keeps some 150 bytes for every open element: a hostile document of nested elements would need
     // many times its own size in memory. Deeper documents count as broken and go to the pattern reader.
     if (document_depth_ == deepest_strict_nesting) {
-        XML_StopParser(parser_, XML_FALSE);
+        parser_.stop();
         return;
     }
     const bool below_root = document_depth_ > 0;
@@ -430,13 +384,13 @@ void PointStream::gather(OpenPoint& point, PointSlot slot, std::string_view text
 void PointStream::capture(OpenPoint& point, PointSlot slot) {
     gather(point, slot, {});
     capturing_ = true;
-    XML_SetCharacterDataHandler(parser_, on_text);
+    XML_SetCharacterDataHandler(parser_.get(), on_text);
 }
 
 void PointStream::stop_capture() {
     if (capturing_) {
         capturing_ = false;
-        XML_SetCharacterDataHandler(parser_, nullptr);
+        XML_SetCharacterDataHandler(parser_.get(), nullptr);
     }
 }
 

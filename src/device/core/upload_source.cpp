@@ -1,20 +1,17 @@
 #include "device/core/upload_source.h"
 
+#include "gpx/expat_parser.h"
 #include "gpx/number_text.h"
 #include "gpx/unicode_space.h"
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
-#include <new>
 
 #include <expat.h>
 
 namespace orvenil {
 
 namespace {
-
-constexpr std::size_t parse_piece = std::size_t{1} << 20;
 
 // Names are read without namespace processing, so that a Garmin prefix used without its declaration (as
 // many files do) does not make the file unreadable. A GPX element is one without a prefix; prefixed elements
@@ -33,17 +30,11 @@ std::optional<std::string> name_of(const std::string& text) {
 
 class UploadReader {
 public:
-    UploadReader() {
-        parser_ = XML_ParserCreate("UTF-8");
-        if (!parser_) {
-            throw std::bad_alloc();
-        }
-        XML_SetUserData(parser_, this);
-        XML_SetElementHandler(parser_, on_start, on_end);
-        XML_SetCharacterDataHandler(parser_, on_text);
-        XML_SetExternalEntityRefHandler(parser_, on_external_entity);
+    // Names are read without namespace processing (see is_gpx_element).
+    UploadReader() : parser_(this, std::nullopt) {
+        XML_SetElementHandler(parser_.get(), on_start, on_end);
+        XML_SetCharacterDataHandler(parser_.get(), on_text);
     }
-    ~UploadReader() { XML_ParserFree(parser_); }
     UploadReader(const UploadReader&) = delete;
     UploadReader& operator=(const UploadReader&) = delete;
 
@@ -55,47 +46,28 @@ private:
 
     static void XMLCALL on_start(void* user, const XML_Char* name, const XML_Char** attributes) {
         auto* self = static_cast<UploadReader*>(user);
-        self->guarded([&] { self->start_element(name, attributes); });
+        self->parser_.guarded([&] { self->start_element(name, attributes); });
     }
     static void XMLCALL on_end(void* user, const XML_Char*) {
         auto* self = static_cast<UploadReader*>(user);
-        self->guarded([&] { self->end_element(); });
+        self->parser_.guarded([&] { self->end_element(); });
     }
     static void XMLCALL on_text(void* user, const XML_Char* text, int length) {
         auto* self = static_cast<UploadReader*>(user);
         if (self->capture_ != Field::none) {
-            self->guarded([&] { self->text_.append(text, static_cast<std::size_t>(length)); });
+            self->parser_.guarded([&] { self->text_.append(text, static_cast<std::size_t>(length)); });
         }
     }
-    static int XMLCALL on_external_entity(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*,
-                                          const XML_Char*) {
-        return XML_STATUS_ERROR;
-    }
-
-    // No exception may cross expat's C frames: a fault stops the parser and is thrown again after it.
-    template <typename Step> void guarded(Step step) {
-        if (fault_) {
-            return;
-        }
-        try {
-            step();
-        } catch (...) {
-            fault_ = std::current_exception();
-            XML_StopParser(parser_, XML_FALSE);
-        }
-    }
-
     void start_element(const XML_Char* raw_name, const XML_Char** attributes);
     void end_element();
     void open_point(const XML_Char** attributes);
     void store_captured();
     void refuse(std::string reason) {
         refusal_ = std::move(reason);
-        XML_StopParser(parser_, XML_FALSE);
+        parser_.stop();
     }
 
-    XML_Parser parser_ = nullptr;
-    std::exception_ptr fault_;
+    ExpatParser parser_;
     std::string refusal_;
     UploadSource source_;
     std::size_t depth_ = 0;
@@ -108,27 +80,13 @@ private:
 };
 
 std::optional<UploadSource> UploadReader::read(std::string_view text, std::string& failure) {
-    // In pieces, since expat takes a length of type int.
-    bool parsed = true;
-    std::size_t offset = 0;
-    do {
-        const std::size_t length = std::min(parse_piece, text.size() - offset);
-        const bool last = offset + length == text.size();
-        parsed = XML_Parse(parser_, text.data() + offset, static_cast<int>(length), last) == XML_STATUS_OK;
-        offset += length;
-    } while (parsed && offset < text.size());
-    if (fault_) {
-        std::rethrow_exception(fault_);
-    }
+    const bool parsed = parser_.parse(text);
     if (!refusal_.empty()) {
         failure = refusal_;
         return std::nullopt;
     }
     if (!parsed) {
-        failure =
-            "файл не является документом GPX: " + std::string(XML_ErrorString(XML_GetErrorCode(parser_))) +
-            " (строка " + std::to_string(XML_GetCurrentLineNumber(parser_)) + ", столбец " +
-            std::to_string(XML_GetCurrentColumnNumber(parser_) + 1) + ")";
+        failure = "файл не является документом GPX: " + parser_.failure_text();
         return std::nullopt;
     }
     return std::move(source_);
@@ -198,7 +156,7 @@ void UploadReader::open_point(const XML_Char** attributes) {
         }
     }
     if (!lat || !lon || !(std::fabs(*lat) <= 90.0) || !(std::fabs(*lon) <= 180.0)) {
-        refuse("у точки в строке " + std::to_string(XML_GetCurrentLineNumber(parser_)) +
+        refuse("у точки в строке " + std::to_string(XML_GetCurrentLineNumber(parser_.get())) +
                " нет верных координат lat и lon");
         return;
     }
