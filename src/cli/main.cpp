@@ -19,6 +19,7 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -109,47 +110,40 @@ bool load_route(const std::vector<std::filesystem::path>& inputs, std::vector<Po
     return true;
 }
 
-int route_csv(const TableRequest& request) {
-    if (const auto status = output_check(request, as_it_is)) {
-        return *status;
-    }
-    const auto& out = request.out;
-    const auto& inputs = request.inputs;
-    std::vector<PointRecord> route;
-    if (!load_route(inputs, route)) {
-        return exit_failure;
-    }
-    if (route.empty()) {
-        return fail(route_empty_csv_text);
-    }
-    try {
-        write_route_csv(route, out);
-    } catch (const std::exception& error) {
-        return fail(error.what());
-    }
-    std::cout << route_csv_saved_text << '\n';
-    return exit_success;
-}
+// What the route's two formats say, and how each is written.
+struct RouteFormat {
+    std::string_view empty_text;
+    void (*write)(std::span<const PointRecord> points, const std::filesystem::path& path);
+    std::string (*failure_text)(const std::string& reason);
+    std::string (*saved_text)(const std::filesystem::path& out);
+};
 
-int route_gpx(const TableRequest& request) {
-    if (const auto status = output_check(request, route_gpx_save_error_text)) {
+const RouteFormat route_csv_format{
+    route_empty_csv_text, write_route_csv, as_it_is,
+    [](const std::filesystem::path&) { return std::string(route_csv_saved_text); }};
+
+const RouteFormat route_gpx_format{
+    route_empty_gpx_text, write_route_gpx,
+    [](const std::string& reason) { return route_gpx_save_error_text(reason); },
+    [](const std::filesystem::path& out) { return route_gpx_saved_text(path_utf8(out)); }};
+
+int write_route(const TableRequest& request, const RouteFormat& format) {
+    if (const auto status = output_check(request, format.failure_text)) {
         return *status;
     }
-    const auto& out = request.out;
-    const auto& inputs = request.inputs;
     std::vector<PointRecord> route;
-    if (!load_route(inputs, route)) {
+    if (!load_route(request.inputs, route)) {
         return exit_failure;
     }
     if (route.empty()) {
-        return fail(route_empty_gpx_text);
+        return fail(format.empty_text);
     }
     try {
-        write_route_gpx(route, out);
+        format.write(route, request.out);
     } catch (const std::exception& error) {
-        return fail(route_gpx_save_error_text(error.what()));
+        return fail(format.failure_text(error.what()));
     }
-    std::cout << route_gpx_saved_text(path_utf8(out)) << '\n';
+    std::cout << format.saved_text(request.out) << '\n';
     return exit_success;
 }
 
@@ -170,10 +164,10 @@ int run(std::vector<std::filesystem::path> args) {
         return sonar_csv(request);
     }
     if (command == "route-csv") {
-        return route_csv(request);
+        return write_route(request, route_csv_format);
     }
     if (command == "route-gpx") {
-        return route_gpx(request);
+        return write_route(request, route_gpx_format);
     }
     return usage();
 }
