@@ -23,13 +23,13 @@ int main(int argc, char* argv[]) {
     const int status = app.exec();
     // From here on what the live capture's thread posts is dropped.
     orvenil::close_ui_posting();
+    // The windows go first, and with them the owners of the jobs on the worker pool, which cancel them: a
+    // lake bottom still being computed stops at its next look at its flag, meanwhile the capture below ends.
+    window.reset();
     // A live capture's converter is asked to stop, as the unit then stops streaming; within the stop grace.
     orvenil::end_pvt_capture();
-    // The windows go, and with them the owners of the jobs on the worker pool, which cancel them: a lake
-    // bottom still being computed stops at its next look at its flag. None may be inside the geodata library
-    // while the program tears that down, so the program waits for them a while; one that takes longer is left
-    // to the end of the process.
-    window.reset();
+    // None of the jobs may be inside the geodata library while the program tears that down, so the program
+    // waits for them a while; one that takes longer is left to the end of the process.
     orvenil::worker_pool().waitForDone(3000);
     return status;
 }

@@ -109,7 +109,8 @@ std::optional<std::string> parse_contour_arguments(const std::vector<std::filesy
 }
 
 // The settings' faults, an OUT that is one of the files read, or an existing OUT without --overwrite: the
-// usage status after saying which, before any input is read.
+// usage status after saying which; an OUT that saving could never write: the failure status after its reason.
+// All before any input is read.
 std::optional<int> usage_problem(const ContourRequest& request,
                                  const std::vector<std::filesystem::path>& read_files) {
     if (const auto problem = bottom_settings_problem(request.settings)) {
@@ -117,6 +118,9 @@ std::optional<int> usage_problem(const ContourRequest& request,
     }
     if (const auto problem = output_is_input_problem(request.out, read_files)) {
         return usage(*problem);
+    }
+    if (const auto refusal = output_refusal(request.out)) {
+        return fail(*refusal);
     }
     if (const auto problem = existing_output_problem(request.out, request.overwrite)) {
         return usage(*problem);

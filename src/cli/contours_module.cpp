@@ -57,8 +57,9 @@ std::string load_failure(const std::filesystem::path& module, const std::string&
 int run_contours_module(const std::vector<std::filesystem::path>& args) {
     const std::optional<std::filesystem::path> folder = program_folder();
     if (!folder) {
-        return fail("orvenil-convert: the contours command could not load " ORVENIL_CONTOURS_MODULE
-                    ": the program's own folder is unknown, and the module is looked for nowhere else");
+        return fail(
+            load_failure(ORVENIL_CONTOURS_MODULE,
+                         "the program's own folder is unknown, and the module is looked for nowhere else"));
     }
     const std::filesystem::path module = *folder / ORVENIL_CONTOURS_MODULE;
 #ifdef _WIN32

@@ -32,17 +32,6 @@
 namespace orvenil {
 namespace {
 
-// An output that saving would refuse (a folder, a device, a read-only file) is refused before any input is
-// read. Gives the refusal's text, or nothing.
-std::optional<std::string> output_refusal(const std::filesystem::path& out) {
-    try {
-        check_output_path(out);
-        return std::nullopt;
-    } catch (const FileError& error) {
-        return error.what();
-    }
-}
-
 // What a table command's arguments say after its name: OUT, the inputs, and whether OUT may be replaced.
 struct TableRequest {
     std::filesystem::path out;

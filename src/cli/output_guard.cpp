@@ -1,5 +1,6 @@
 #include "cli/output_guard.h"
 
+#include "gpx/file_io.h"
 #include "gpx/path_text.h"
 
 #include <algorithm>
@@ -17,6 +18,15 @@ bool take_overwrite_option(std::vector<std::filesystem::path>& args) {
     const bool given = options != args.end();
     args.erase(options, args.end());
     return given;
+}
+
+std::optional<std::string> output_refusal(const std::filesystem::path& out) {
+    try {
+        check_output_path(out);
+        return std::nullopt;
+    } catch (const FileError& error) {
+        return error.what();
+    }
 }
 
 std::optional<std::string> output_is_input_problem(const std::filesystem::path& out,

@@ -22,6 +22,10 @@ bool take_overwrite_option(std::vector<std::filesystem::path>& args);
 std::optional<std::string> output_is_input_problem(const std::filesystem::path& out,
                                                    const std::vector<std::filesystem::path>& inputs);
 
+// The reason saving would refuse OUT (a folder, a device, a read-only file), found before any input is read,
+// so that the user learns it without waiting for the work. Nothing otherwise.
+std::optional<std::string> output_refusal(const std::filesystem::path& out);
+
 // The problem when OUT exists and --overwrite was not given. Nothing otherwise.
 std::optional<std::string> existing_output_problem(const std::filesystem::path& out, bool overwrite);
 

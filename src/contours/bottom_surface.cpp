@@ -192,7 +192,9 @@ std::optional<BottomSurface> surface_from(SoundingCloud& cloud, const BottomSett
     counts.used = cloud.size();
     if (cloud.size() < 3 && judged->lone > 0 && judged_points >= 3) {
         // Points each alone within the gap: every triangle between them would be wider than it.
-        return stopped(SurfaceStatus::all_blank, all_blank_text(judged_within_m), counts);
+        BottomSurface blank = stopped(SurfaceStatus::all_blank, all_blank_text(judged_within_m), counts);
+        blank.largest_gap_m = judged_within_m;
+        return blank;
     }
     if (cloud.size() < 3) {
         return stopped(SurfaceStatus::too_few_points, too_few_places_text(cloud.size()), counts);

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QTemporaryFile>
 
+#include <exception>
 #include <optional>
 #include <string_view>
 
@@ -272,7 +273,13 @@ copy_for_unit(const QString& port, const UploadSource& source, std::string (*ref
     std::string reason = refusal_for(*unit);
     std::optional<UnitCopy> copy;
     if (reason.empty()) {
-        copy = make_copy(source, *unit, reason);
+        try {
+            copy = make_copy(source, *unit, reason);
+        } catch (const std::exception& error) {
+            // An ICU without the names' transliteration, or no memory: the upload fails with the reason, the
+            // program goes on.
+            reason = error.what();
+        }
     }
     if (!copy) {
         log_print(failure_prefix + QString::fromStdString(reason));

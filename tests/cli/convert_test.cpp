@@ -605,6 +605,29 @@ TEST_F(ConvertTest, RefusesOutputsThatAreNoWritableFilesBeforeReadingInputs) {
     targets.expect_untouched();
 }
 
+// The lake-bottom commands refuse such an OUT as the table commands do: at once, with its reason and status
+// 1, with or without --overwrite, before the inputs are read and the bottom computed.
+TEST_F(ConvertTest, TheBottomCommandsRefuseAnOutThatCannotBeWrittenBeforeReadingInputs) {
+    const std::string missing = (output_dir_ / "missing.gpx").string();
+    for (const std::string name : {"folder.gpx", "folder.img"}) {
+        const fs::path folder = output_dir_ / name;
+        fs::create_directory(folder);
+        const std::string command = name == "folder.gpx" ? "contours" : "chart";
+        for (const bool overwrite : {false, true}) {
+            SCOPED_TRACE(command + (overwrite ? " --overwrite" : ""));
+            std::vector<std::string> args = {command, folder.string(), missing};
+            if (overwrite) {
+                args.push_back("--overwrite");
+            }
+            const RunResult result = run(args);
+            EXPECT_EQ(result.exit_code, 1);
+            EXPECT_EQ(result.err,
+                      "Не удалось записать файл «" + folder.string() + "»: это папка, а не файл\n");
+            EXPECT_EQ(result.out, "");
+        }
+    }
+}
+
 #ifndef _WIN32
 // A device is refused as an input, named, before anything is read from it; a FIFO is read as a file is.
 TEST_F(ConvertTest, ADeviceIsNoInputAndAFifoIs) {

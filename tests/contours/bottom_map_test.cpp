@@ -293,6 +293,9 @@ TEST(BottomMapTest, HopelessInputsGiveAClearMessageAndNoLines) {
         EXPECT_NE(map.surface.message.find(hopeless.says), std::string::npos) << map.surface.message;
         EXPECT_TRUE(map.surface.grid.depths.empty());
         EXPECT_TRUE(map.isobaths.lines.empty());
+        if (hopeless.status == SurfaceStatus::all_blank) {
+            EXPECT_EQ(map.surface.largest_gap_m, hopeless.largest_gap_m) << "the gap the message names";
+        }
     }
 }
 

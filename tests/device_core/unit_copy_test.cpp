@@ -13,6 +13,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 
 // The real converter's `protocols` output for the GPSMAP 76S class it was measured against.
 const char* const protocols_291 = "Supported protocols and data types\n"
@@ -133,6 +134,12 @@ TEST(UnitCopy, AUnitThatNumbersEveryRoute0TakesOneRoute) {
 
     EXPECT_FALSE(make_route_copy(source_of(route_of(31)), d103, failure));
     EXPECT_THAT(failure, HasSubstr("один маршрут не длиннее 30 точек, а для него вышло маршрутов: 2"));
+
+    // A route without a name loses none: nothing to tell, so the copy goes without asking.
+    const std::optional<UnitCopy> unnamed = make_route_copy(
+        source_of("<gpx><rte><rtept lat=\"1\" lon=\"2\"><name>A</name></rtept></rte></gpx>"), d103, failure);
+    ASSERT_TRUE(unnamed) << failure;
+    EXPECT_THAT(unnamed->changes, IsEmpty());
 }
 
 TEST(UnitCopy, RoutesThatCannotGoAreRefused) {

@@ -206,6 +206,7 @@ void press(QAbstractItemView& listbox, Qt::Key key, Qt::KeyboardModifiers modifi
 
 TEST_F(RouteEditorFrameTest, EachChangeIsUndoneAndRedoneWithTheKeys) {
     const QString file = write_file("more.gpx", gpx_of({wpt("E"), wpt("F")}));
+    const QString other = write_file("other.gpx", gpx_of({wpt("H")}));
     const struct {
         const char* what;
         std::function<void()> change;
@@ -214,7 +215,11 @@ TEST_F(RouteEditorFrameTest, EachChangeIsUndoneAndRedoneWithTheKeys) {
         {"a deletion", [this] { select(1), button("delete_point").click(); }, {"A", "C", "D"}},
         {"a move with the button", [this] { select(0), button("move_down").click(); }, {"B", "A", "C", "D"}},
         {"a drag to another place", [this] { frame().move_point(3, 0); }, {"D", "A", "B", "C"}},
-        {"dropped files", [this, &file] { frame().load_gpx_files({file}); }, {"A", "B", "C", "D", "E", "F"}},
+        {"dropped files",
+         [this, &file, &other] {
+             frame().load_gpx_files({file, other});
+         },
+         {"A", "B", "C", "D", "E", "F", "H"}},
         {"a point typed in",
          [this] {
              add_manual({"G", "55,5", "37", ""});

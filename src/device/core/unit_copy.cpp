@@ -122,7 +122,10 @@ std::optional<UnitCopy> make_route_copy(const UploadSource& source, const UnitPr
     copy.padded_length = has_fixed_six_byte_ident(point_datatype.value_or(0)) ? rule.length : 0;
     copy.with_elevation = keeps_elevation(point_datatype);
     const bool names_kept = unit.route_header_datatype() == 202;
-    if (!names_kept) {
+    const bool any_named = std::any_of(source.routes.begin(), source.routes.end(),
+                                       [](const UploadRoute& route) { return route.name.has_value(); });
+    // Said only where a name is lost: a copy that changes nothing is sent without asking.
+    if (!names_kept && any_named) {
         copy.changes.push_back("прибор не хранит названий маршрутов (" +
                                (unit.routes ? joined(unit.routes->datatypes) : std::string()) +
                                "): названия не передаются");

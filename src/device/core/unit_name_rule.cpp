@@ -1,5 +1,7 @@
 #include "device/core/unit_name_rule.h"
 
+#include <utility>
+
 namespace orvenil {
 
 namespace {

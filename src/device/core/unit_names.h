@@ -39,8 +39,6 @@ public:
     // so that the number fits), each unique.
     std::vector<std::string> route_names(const std::optional<std::string>& original, int parts);
 
-    const UnitNameRule& rule() const { return rule_; }
-
 private:
     std::string shortened(std::string name) const;
     std::string unique(const std::string& name);

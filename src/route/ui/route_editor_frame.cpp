@@ -155,6 +155,8 @@ void RouteEditorFrame::load_gpx() {
 }
 
 void RouteEditorFrame::load_gpx_files(const QStringList& paths) {
+    // The files of one drop or one load are one step to undo; none when no file gave a point.
+    bool step_open = false;
     for (const QString& path : paths) {
         std::optional<QString> failure;
         std::size_t loaded = 0;
@@ -164,6 +166,10 @@ void RouteEditorFrame::load_gpx_files(const QStringList& paths) {
             try {
                 std::vector<PointRecord> points = UniversalGPXParser::parse_gpx_file(path_from_qstring(path));
                 loaded = points.size();
+                if (loaded > 0 && !step_open) {
+                    undo_stack_->beginMacro(QStringLiteral("Добавление точек"));
+                    step_open = true;
+                }
                 append_points(std::move(points));
             } catch (const std::exception& error) {
                 failure = QString::fromUtf8(error.what());
@@ -174,6 +180,9 @@ void RouteEditorFrame::load_gpx_files(const QStringList& paths) {
         } else {
             dialogs().information(this, success_title, QStringLiteral("Загружено %1 точек").arg(loaded));
         }
+    }
+    if (step_open) {
+        undo_stack_->endMacro();
     }
 }
 

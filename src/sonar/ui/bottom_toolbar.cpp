@@ -102,9 +102,11 @@ std::optional<double> BottomToolBar::largest_gap_m() const {
 }
 
 void BottomToolBar::show_used_gap(double metres) {
-    gap_->setToolTip(
-        largest_gap_m() ? gap_tooltip()
-                        : gap_tooltip() + QStringLiteral("\nАвто для этой съёмки: %1 м").arg(qRound(metres)));
+    // A survey stopped before its gap was found (too few places, all on one line) has none to name.
+    const bool automatic_gap_known = !largest_gap_m() && metres > 0.0;
+    gap_->setToolTip(automatic_gap_known
+                         ? gap_tooltip() + QStringLiteral("\nАвто для этой съёмки: %1 м").arg(qRound(metres))
+                         : gap_tooltip());
 }
 
 void BottomToolBar::set_available(bool available) {

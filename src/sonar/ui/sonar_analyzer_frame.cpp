@@ -67,6 +67,9 @@ SonarAnalyzerFrame::SonarAnalyzerFrame(QWidget* parent) : QWidget(parent) {
 SonarAnalyzerFrame::~SonarAnalyzerFrame() {
     *cancel_flag_ = true;
     for (const QPointer<SonarMapWindow>& window : map_windows_) {
+        if (window) {
+            window->close(); // remembers its size and lake-bottom settings, as a window the user closes does
+        }
         delete window.data();
     }
 }

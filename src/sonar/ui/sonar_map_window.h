@@ -70,8 +70,6 @@ public:
     BottomToolBar* bottom_toolbar() const { return bottom_toolbar_; }
     DepthCorrectionsPanel* depth_corrections() const { return corrections_; }
     QDockWidget* corrections_dock() const { return corrections_dock_; }
-    // The lake bottom: its surface, lines, status and computation.
-    BottomLayer* bottom() const { return bottom_; }
     QCPColorMap* surface_map() const { return bottom_->surface_map(); }
     IsobathLines* isobath_lines() const { return bottom_->isobath_lines(); }
     // The lake bottom's line in the status bar: what was built and left out, or why nothing was.
@@ -84,8 +82,6 @@ public:
     const BottomSurface* bottom_surface() const { return bottom_->surface(); }
     // The settings the controls give (the grid fitted to the plot as it was when the switch went on).
     BottomSettings bottom_settings() const;
-    // Asks for a file name (GPX, KML or GeoJSON) and writes the isobaths shown there.
-    void save_isobaths() { bottom_->save_isobaths(); }
 
     // Back to the view of all points.
     void reset_view();

@@ -61,9 +61,10 @@ void read_files(QPromise<SonarReadReport>& promise, const std::vector<std::files
     SonarReadReport joined = report(SonarReadReport::Step::joined, total);
     try {
         joined.table = std::make_shared<const SonarTable>(join_sonar_tables(std::move(tables)));
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception& error) {
+        // Every run ends with a report, or the panel would wait for it with its buttons disabled.
         joined.step = SonarReadReport::Step::failed;
-        joined.failure = "Недостаточно памяти";
+        joined.failure = failure_reason(error);
     }
     promise.addResult(std::move(joined));
 }
