@@ -529,6 +529,15 @@ TEST_F(SonarMapPlacementTest, TheMapOpensOverTheMainWindowAndEscapeClosesIt) {
     EXPECT_TRUE(map.isNull()) << "Escape closes the map";
 }
 
+// A map still open when the program ends (its panel goes with the main window) remembers as a closed one.
+TEST_F(SonarMapPlacementTest, AMapOpenWhenThePanelGoesRemembersItsSize) {
+    SonarMapWindow* map = open_map();
+    ASSERT_NE(map, nullptr);
+    map->resize(530, 420);
+    panel.reset();
+    EXPECT_EQ(open_settings()->value(QStringLiteral("map_window/size")).toSize(), QSize(530, 420));
+}
+
 TEST_F(SonarMapPlacementTest, TheNextMapStartsWithTheSizeAndLakeBottomSettingsOfTheLastOneClosed) {
     SonarMapWindow* first = open_map();
     ASSERT_NE(first, nullptr);
