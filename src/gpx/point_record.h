@@ -38,6 +38,10 @@ struct PointRecord {
     std::optional<double> depth;
     std::optional<double> temperature; // read shape only
     std::string time;                  // manual shape only: as typed, never validated
+    // Read shape only: when the fix was taken, in seconds since 1970-01-01 UTC, from the point's <time> where
+    // it reads as an ISO 8601 date and time; none otherwise. Not a table column: it orders a sonar file's
+    // fixes and tells a fix exported twice from two fixes at one place.
+    std::optional<double> fix_time;
 
     static PointRecord read(std::string name, double lat, double lon, std::optional<double> depth,
                             std::optional<double> temperature, PointKind type);
