@@ -239,6 +239,10 @@ std::optional<std::string_view> find_fallback_name(std::string_view body) {
     }
 }
 
+std::optional<std::string_view> find_fallback_time(std::string_view body) {
+    return find_element_text(body, "time");
+}
+
 std::optional<std::string_view> find_fallback_value(std::string_view body, std::string_view tag) {
     std::size_t from = 0;
     while (true) {

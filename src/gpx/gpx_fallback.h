@@ -60,6 +60,10 @@ private:
 // Group 1 of the first match of <name>([^<]+)</name> in the body.
 std::optional<std::string_view> find_fallback_name(std::string_view body);
 
+// The text of the first <time>text</time> in the body, with any prefix or none (the same in both tags), no
+// attributes, and text that is not empty and holds no '<'.
+std::optional<std::string_view> find_fallback_time(std::string_view body);
+
 // Group 1 of the first match of <(?:gpxx:)?TAG>([^<]+)</(?:gpxx:)?TAG> in the body (TAG: depth, temperature).
 std::optional<std::string_view> find_fallback_value(std::string_view body, std::string_view tag);
 

@@ -1,5 +1,6 @@
 #include "gpx/gpx_point_element.h"
 
+#include "gpx/fix_time.h"
 #include "gpx/number_text.h"
 #include "gpx/unicode_space.h"
 
@@ -11,6 +12,7 @@ namespace orvenil {
 namespace {
 
 constexpr PointSlot name_slots[] = {PointSlot::name, PointSlot::name_gpx10, PointSlot::name_gpx11};
+constexpr PointSlot time_slots[] = {PointSlot::time, PointSlot::time_gpx10, PointSlot::time_gpx11};
 constexpr ValueSource value_sources[] = {ValueSource::gpxx, ValueSource::gpxtpx, ValueSource::own,
                                          ValueSource::trackpoint_extension, ValueSource::garmin_extension};
 
@@ -31,6 +33,17 @@ template <typename SlotOf> std::optional<double> first_value(const PointElement&
         if (text && !text->empty()) {
             if (const auto value = comma_to_dot(*text)) {
                 return value;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<double> first_fix_time(const PointElement& point) {
+    for (const PointSlot slot : time_slots) {
+        if (const auto& text = point[slot]) {
+            if (const auto seconds = parse_fix_time(*text)) {
+                return seconds;
             }
         }
     }
@@ -61,8 +74,11 @@ std::optional<PointRecord> extract_point_data(const PointElement& point, PointKi
         if (!lat || !lon) {
             return std::nullopt;
         }
-        return PointRecord::read(point_name(point, kind), *lat, *lon, first_value(point, depth_slot),
-                                 first_value(point, temperature_slot), kind);
+        PointRecord record =
+            PointRecord::read(point_name(point, kind), *lat, *lon, first_value(point, depth_slot),
+                              first_value(point, temperature_slot), kind);
+        record.fix_time = first_fix_time(point);
+        return record;
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -11,10 +11,10 @@
 namespace orvenil {
 
 // The texts a point element may offer the extraction, each from the first element (or attribute) of its
-// kind only. Names in order of preference: `name` in no namespace, in GPX 1.0, in GPX 1.1. Depths and
-// temperatures in order of preference: a direct GpxExtensions v3 child, a direct TrackPointExtension v1
-// child, a direct child in the point's own namespace, then inside the point's first `extensions` a
-// TrackPointExtension (v1/v2) block's `depth`/`wtemp`, then a GpxExtensions v3
+// kind only. Names in order of preference: `name` in no namespace, in GPX 1.0, in GPX 1.1; fix times the
+// same from `time`. Depths and temperatures in order of preference: a direct GpxExtensions v3 child, a direct
+// TrackPointExtension v1 child, a direct child in the point's own namespace, then inside the point's first
+// `extensions` a TrackPointExtension (v1/v2) block's `depth`/`wtemp`, then a GpxExtensions v3
 // WaypointExtension/TrackPointExtension block's `Depth`/`Temperature`.
 enum class PointSlot : std::uint8_t {
     lat,
@@ -22,6 +22,9 @@ enum class PointSlot : std::uint8_t {
     name,
     name_gpx10,
     name_gpx11,
+    time,
+    time_gpx10,
+    time_gpx11,
     depth_gpxx,
     depth_gpxtpx,
     depth_own,
@@ -33,7 +36,7 @@ enum class PointSlot : std::uint8_t {
     temperature_trackpoint_extension,
     temperature_garmin_extension,
 };
-inline constexpr std::size_t point_slot_count = 15;
+inline constexpr std::size_t point_slot_count = 18;
 
 // Where the depth and the temperature of a point may come from, in order of preference.
 enum class ValueSource : std::uint8_t { gpxx, gpxtpx, own, trackpoint_extension, garmin_extension };
@@ -58,7 +61,7 @@ private:
 // The read-shape record of a point element: nothing without a lat and a lon that read as numbers (no range
 // test). The name is the first existing name candidate without surrounding white space, the kind when that
 // candidate is empty or none exists; depth and temperature each the first candidate that has text reading as
-// a number.
+// a number, the fix time the first that reads as a time (parse_fix_time).
 std::optional<PointRecord> extract_point_data(const PointElement& point, PointKind kind);
 
 } // namespace orvenil

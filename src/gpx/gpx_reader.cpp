@@ -1,6 +1,7 @@
 #include "gpx/gpx_reader.h"
 
 #include "gpx/file_io.h"
+#include "gpx/fix_time.h"
 #include "gpx/gpx_encoding.h"
 #include "gpx/gpx_fallback.h"
 #include "gpx/gpx_repairs.h"
@@ -89,10 +90,14 @@ std::vector<PointRecord> UniversalGPXParser::_parse_gpx_fallback(std::string_vie
                 continue;
             }
             const auto name = find_fallback_name(match->body);
-            points.push_back(PointRecord::read(
+            PointRecord point = PointRecord::read(
                 std::string(name ? strip_unicode_space(*name) : point_kind_text(match->kind)), *lat, *lon,
                 fallback_number(match->body, {"depth", "depth", "Depth"}),
-                fallback_number(match->body, {"temperature", "wtemp", "Temperature"}), match->kind));
+                fallback_number(match->body, {"temperature", "wtemp", "Temperature"}), match->kind);
+            if (const auto time = find_fallback_time(match->body)) {
+                point.fix_time = parse_fix_time(*time);
+            }
+            points.push_back(std::move(point));
         } catch (const std::exception&) {
             // A fault on one point loses only that point.
         }

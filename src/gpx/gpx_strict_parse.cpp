@@ -75,7 +75,8 @@ struct OpenPoint {
     std::size_t first_text = 0; // its texts: gathered_[first_text...]
     std::size_t text_bytes = 0; // and their bytes: texts_[text_bytes...]
     std::size_t depth = 0;
-    std::uint16_t filled = 0; // the slots that already had their first candidate
+    std::uint32_t filled = 0; // the slots that already had their first candidate
+    static_assert(point_slot_count <= 32);
     PointKind kind = PointKind::trkpt;
     Namespace own_ns = Namespace::none;
     Block block = Block::none;
@@ -84,7 +85,7 @@ struct OpenPoint {
     bool inside_extensions = false;
 
     bool has(PointSlot slot) const { return (filled >> static_cast<unsigned>(slot)) & 1u; }
-    void fill(PointSlot slot) { filled |= static_cast<std::uint16_t>(1u << static_cast<unsigned>(slot)); }
+    void fill(PointSlot slot) { filled |= std::uint32_t{1} << static_cast<unsigned>(slot); }
 };
 
 // Moves the records for which `comes_first` holds ahead of the others, each group keeping its order, in
@@ -317,18 +318,29 @@ std::optional<PointSlot> PointStream::candidate_slot(OpenPoint& point, const Qua
     }
 }
 
+// The slot of a name or a time child: the first of the three for no namespace, then GPX 1.0, then GPX 1.1.
+static_assert(static_cast<int>(PointSlot::name_gpx11) - static_cast<int>(PointSlot::name) == 2 &&
+              static_cast<int>(PointSlot::time_gpx11) - static_cast<int>(PointSlot::time) == 2);
+std::optional<PointSlot> point_namespace_slot(Namespace ns, PointSlot no_namespace_slot) {
+    const auto first = static_cast<std::size_t>(no_namespace_slot);
+    switch (ns) {
+    case Namespace::none:
+        return no_namespace_slot;
+    case Namespace::gpx10:
+        return static_cast<PointSlot>(first + 1);
+    case Namespace::gpx11:
+        return static_cast<PointSlot>(first + 2);
+    default:
+        return std::nullopt;
+    }
+}
+
 std::optional<PointSlot> PointStream::direct_child_slot(OpenPoint& point, const QualifiedName& name) {
+    if (name.local == "time") {
+        return point_namespace_slot(name.ns, PointSlot::time);
+    }
     if (name.local == "name") {
-        switch (name.ns) {
-        case Namespace::none:
-            return PointSlot::name;
-        case Namespace::gpx10:
-            return PointSlot::name_gpx10;
-        case Namespace::gpx11:
-            return PointSlot::name_gpx11;
-        default:
-            return std::nullopt;
-        }
+        return point_namespace_slot(name.ns, PointSlot::name);
     }
     const bool is_depth = name.local == "depth";
     if (is_depth || name.local == "temperature") {

@@ -193,6 +193,68 @@ TEST(StrictReader, ReadsCoordinatesWithoutRangeTest) {
     });
 }
 
+// A point's line followed by "@" and its fix time in seconds, or "@-" without one.
+Points read_timed_text(std::string text) {
+    Points lines;
+    for (const PointRecord& point : UniversalGPXParser::parse_gpx_text(with_namespaces(std::move(text)))) {
+        lines.push_back(testing::point_text(point) + "@" + testing::number_text(point.fix_time));
+    }
+    return lines;
+}
+
+void expect_timed_cases(const std::vector<ReaderCase>& cases) {
+    for (const auto& c : cases) {
+        EXPECT_EQ(read_timed_text(c.text), c.expected) << c.what;
+    }
+}
+
+// 2024-06-01T10:00:00Z and 07:00:00Z as `date -u -d TIME +%s` gives them.
+const std::string ten_utc = "1717236000";
+const std::string seven_utc = "1717225200";
+
+TEST(StrictReader, KeepsEachPointsFixTime) {
+    expect_timed_cases({
+        {"every kind has its time; none without a time or with one that is no time, and the point stays",
+         R"(<gpx xmlns="GPX11" xmlns:gpxx="GPXX"><rte><rtept lat="5" lon="6"><time>soon</time></rtept></rte>)"
+         R"(<wpt lat="3" lon="4"><time>2024-06-01T10:00:00+03:00</time><name>W</name></wpt>)"
+         R"(<trk><trkseg><trkpt lat="1" lon="2"><name>A</name><time> 2024-06-01T10:00:00Z
+            </time><gpxx:depth>7</gpxx:depth></trkpt><trkpt lat="1" lon="3"><name>B</name></trkpt>)"
+         R"(<trkpt lat="1" lon="4"><time/></trkpt></trkseg></trk></gpx>)",
+         {"A|1|2|7|-|trkpt@" + ten_utc, "B|1|3|-|-|trkpt@-", "trkpt|1|4|-|-|trkpt@-",
+          "W|3|4|-|-|wpt@" + seven_utc, "rtept|5|6|-|-|rtept@-"}},
+        {"no namespace before GPX 1.0 before GPX 1.1, whatever the document order; a text that is no time "
+         "passes to the next",
+         R"(<gpx xmlns:g0="GPX10" xmlns:g1="GPX11">)"
+         R"(<wpt lat="1" lon="2"><g1:time>2024-06-01T01:00:00Z</g1:time><g0:time>2024-06-01T02:00:00Z</g0:time>)"
+         R"(<time>2024-06-01T10:00:00Z</time></wpt>)"
+         R"(<wpt lat="3" lon="4"><g1:time>2024-06-01T07:00:00Z</g1:time></wpt>)"
+         R"(<wpt lat="5" lon="6"><g1:time>2024-06-01T10:00:00Z</g1:time><time>x</time></wpt></gpx>)",
+         {"wpt|1|2|-|-|wpt@" + ten_utc, "wpt|3|4|-|-|wpt@" + seven_utc, "wpt|5|6|-|-|wpt@" + ten_utc}},
+        {"GPX 1.0 as the default namespace",
+         R"(<gpx xmlns="GPX10"><trk><trkseg><trkpt lat="1" lon="2"><time>2024-06-01T10:00:00Z</time>)"
+         R"(</trkpt></trkseg></trk></gpx>)",
+         {"trkpt|1|2|-|-|trkpt@" + ten_utc}},
+        {"only the first of a kind, only a direct child, never another namespace",
+         R"(<gpx xmlns="GPX11" xmlns:o="urn:o"><wpt lat="1" lon="2"><time>x</time>)"
+         R"(<time>2024-06-01T10:00:00Z</time></wpt>)"
+         R"(<wpt lat="3" lon="4"><extensions><time>2024-06-01T10:00:00Z</time></extensions>)"
+         R"(<o:time>2024-06-01T10:00:00Z</o:time></wpt></gpx>)",
+         {"wpt|1|2|-|-|wpt@-", "wpt|3|4|-|-|wpt@-"}},
+    });
+}
+
+TEST(FallbackReader, KeepsEachPointsFixTime) {
+    expect_timed_cases({
+        {"broken XML: the first time element of the point, with any prefix; none without one or for no time",
+         R"(<gpx><wpt lat="1" lon="2"><name>A&amp;</name><time>2024-06-01T10:00:00Z</time></wpt>)"
+         R"(<wpt lat="3" lon="4"><gpx:time>2024-06-01T07:00:00Z</gpx:time></wpt>)"
+         R"(<wpt lat="5" lon="6"><time>noon</time></wpt><wpt lat="7" lon="8"><name>N</name></wpt>)"
+         R"(<wpt lat="9" lon="9"></gpx>)",
+         {"A&amp;|1|2|-|-|wpt@" + ten_utc, "wpt|3|4|-|-|wpt@" + seven_utc, "wpt|5|6|-|-|wpt@-",
+          "N|7|8|-|-|wpt@-"}},
+    });
+}
+
 // References resolved ("&amp;" read as "&") show that a strict parse read the point; the pattern reader keeps
 // the raw text.
 TEST(LenientReader, RepairsTheTextBeforeFallingBack) {
