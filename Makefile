@@ -53,10 +53,14 @@ fuzz:
 	scripts/install-deps --fuzz
 	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVENIL_BUILD_FUZZ=ON \
 	    -DORVENIL_BUILD_TESTS=OFF -DORVENIL_BUILD_GUI=OFF
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target gpx_reader_fuzz
-	@echo "Run it with (new inputs go to the git-ignored fuzz/corpus-work):"
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target gpx_reader_fuzz bottom_fuzz
+	@echo "Run the GPX reader's with (new inputs go to the git-ignored fuzz/corpus-work):"
 	@echo "  mkdir -p fuzz/corpus-work && cp fuzz/corpus/* fuzz/corpus-work/"
 	@echo "  $(FUZZ_DIR)/fuzz/gpx_reader_fuzz -dict=fuzz/gpx.dict -max_total_time=600 -rss_limit_mb=2048 fuzz/corpus-work"
+	@echo "Run the lake bottom's with (new inputs go to the git-ignored fuzz/corpus-bottom-work; TMPDIR in memory"
+	@echo "spares the disk the isobath exports each run writes):"
+	@echo "  mkdir -p fuzz/corpus-bottom-work && cp fuzz/corpus-bottom/* fuzz/corpus-bottom-work/"
+	@echo "  TMPDIR=/dev/shm $(FUZZ_DIR)/fuzz/bottom_fuzz -max_total_time=600 -rss_limit_mb=2048 fuzz/corpus-bottom-work"
 
 screenshot: build
 	scripts/screenshot $(RELEASE_DIR)/src/app/orvenil docs/screenshot.png
