@@ -11,7 +11,7 @@
 namespace orvenil {
 
 // One file's soundings in its own order (time order, else the file's), positions in metres of one local frame
-// shared by all the files, depths with every correction already applied.
+// shared by all the files, depths with every correction already applied; finite numbers throughout.
 struct FileTrack {
     std::vector<double> x;
     std::vector<double> y;
@@ -36,14 +36,35 @@ struct LevelEstimate {
 
 struct CrossoverLevels {
     std::vector<LevelEstimate> files; // one per track, in order
-    // Pairs whose median difference exceeds level_disagreement_m, largest first.
+    // Pairs whose median difference exceeds level_disagreement_m over at least least_crossings_to_warn
+    // crossings, largest first.
     std::vector<LevelDisagreement> disagreements;
 };
 
 // Two files whose levels differ by more than this are worth a warning: more than a sounder's error, enough to
 // draw false rings where their tracks interleave.
 inline constexpr double level_disagreement_m = 0.3;
+// One crossing may sit on a steep slope where a few metres of position error read as half a metre of depth:
+// a pair is warned about only when this many crossings agree.
+inline constexpr std::size_t least_crossings_to_warn = 3;
 
+// Two tracks closer than this sounded the same bottom: no farther than a hand-held fix's error, and near
+// enough that a shelving bottom (1 in 10) differs by a few decimetres at most, which the medians even out.
+inline constexpr double crossing_distance_m = 3.0;
+// Depths are interpolated between consecutive soundings of a track no farther apart than this (a boat at
+// speed logging every second); a longer step is a gap in the log, across which nothing is assumed.
+inline constexpr double longest_interpolated_step_m = 20.0;
+// A stretch of one track that runs within crossing_distance_m of another file's track counts as one crossing
+// for every this many metres along it (begun ones included), so that a track run over twice weighs more
+// than a glancing cross without counting each of its soundings.
+inline constexpr double longest_crossing_m = 50.0;
+
+// The crossings of every pair of tracks, each pair's median difference, and each file's correction: the least
+// squares fit of the pairs' differences weighed by their crossings.
 CrossoverLevels estimate_levels(std::span<const FileTrack> tracks);
+// The same with the levels of the anchored files taken as they are: their corrections stay 0, and the files
+// that meet them are fitted to them instead of summing to zero.
+CrossoverLevels estimate_levels(std::span<const FileTrack> tracks,
+                                std::span<const std::size_t> anchored_files);
 
 } // namespace orvenil
