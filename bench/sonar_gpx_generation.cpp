@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -150,21 +151,27 @@ constexpr std::array<std::string_view, 8> name_stems = {
     "Яма", "Бровка", "Свал", "Коряжник", "Русло", "Отмель", "Ёлки у берега", "Коряги &amp; пни",
 };
 
-// The fixes a file carries: the wandering boat's, as many as the size asks for, or the river survey whole.
+// The fixes a file carries: the wandering boat's, as many as the size asks for, or a list whole (the river
+// survey, or the caller's own fixes).
 class SurveyTrack {
 public:
-    explicit SurveyTrack(const SonarGpxOptions& options) {
-        if (options.river) {
+    explicit SurveyTrack(const SonarGpxOptions& options) : whole_(options.fixes) {
+        if (options.river && whole_.empty()) {
             river_ = generate_river_survey();
+            whole_ = river_;
         }
     }
-    bool river() const { return !river_.empty(); }
-    std::int64_t river_fix_count() const { return static_cast<std::int64_t>(river_.size()); }
-    SonarFix next() { return river() ? river_[next_++ % river_.size()] : lake_.next(); }
+    SurveyTrack(const SurveyTrack&) = delete;
+    SurveyTrack& operator=(const SurveyTrack&) = delete;
+
+    bool whole() const { return !whole_.empty(); }
+    std::int64_t whole_fix_count() const { return static_cast<std::int64_t>(whole_.size()); }
+    SonarFix next() { return whole() ? whole_[next_++ % whole_.size()] : lake_.next(); }
 
 private:
     LakeTrack lake_;
     std::vector<SonarFix> river_;
+    std::span<const SonarFix> whole_;
     std::size_t next_ = 0;
 };
 
@@ -180,7 +187,9 @@ public:
     void write_file() {
         write_header();
         std::int64_t estimated_fixes = estimate_fix_count();
-        write_waypoints(estimated_fixes);
+        if (options_.fixes.empty()) {
+            write_waypoints(estimated_fixes);
+        }
         write_track();
         append("</gpx>\n");
         flush();
@@ -192,9 +201,9 @@ private:
         std::string saved;
         saved.swap(buffer_);
         SurveyTrack track(options_);
-        if (track.river()) {
+        if (track.whole()) {
             buffer_.swap(saved);
-            return track.river_fix_count();
+            return track.whole_fix_count();
         }
         for (int i = 0; i < sample; ++i) {
             SonarFix fix = track.next();
@@ -245,7 +254,7 @@ private:
         constexpr std::string_view closing = "    </trkseg>\n  </trk>\n</gpx>\n";
         SurveyTrack track(options_);
         const auto more = [&](std::int64_t i) {
-            return track.river() ? i < track.river_fix_count()
+            return track.whole() ? i < track.whole_fix_count()
                                  : written_ + buffer_.size() + closing.size() < options_.size_bytes || i == 0;
         };
         for (std::int64_t i = 0; more(i); ++i) {
@@ -261,7 +270,7 @@ private:
         append("      <trkpt");
         append_position(fix);
         append(">\n        <time>");
-        append_time(fix.time);
+        append_time(fix.time, fix.milliseconds);
         append("</time>\n");
         if (index % name_every == 0) {
             append("        <name>");
@@ -326,7 +335,7 @@ private:
     }
 
     // ISO 8601 in UTC, from seconds since 1970 (days to civil date after H. Hinnant).
-    void append_time(std::int64_t seconds) {
+    void append_time(std::int64_t seconds, int milliseconds = 0) {
         std::int64_t days = seconds / 86'400;
         std::int64_t second_of_day = seconds % 86'400;
         days += 719'468;
@@ -350,6 +359,10 @@ private:
         append_integer(second_of_day / 60 % 60, 2);
         buffer_ += ':';
         append_integer(second_of_day % 60, 2);
+        if (milliseconds > 0) {
+            buffer_ += '.';
+            append_integer(milliseconds, 3);
+        }
         buffer_ += 'Z';
     }
 

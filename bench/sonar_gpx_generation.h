@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,17 @@
 namespace orvenil::bench {
 
 enum class RootNamespace { gpx11, none };
+
+// One fix of the generated boat track: position in degrees, depth in metres, water temperature in degrees
+// Celsius, time in seconds since 1970 and the milliseconds past it (a unit logging at 5 Hz).
+struct SonarFix {
+    double lat;
+    double lon;
+    double depth;
+    double temperature;
+    std::int64_t time;
+    int milliseconds = 0;
+};
 
 // What kind of sonar log to write. The same options always give the same bytes: the track comes from a
 // fixed seed, never from the clock or a random device.
@@ -20,16 +32,9 @@ struct SonarGpxOptions {
     bool cp1251 = false;                   // Windows-1251 bytes and declaration; UTF-8 otherwise
     RootNamespace root_namespace = RootNamespace::gpx11;
     bool river = false; // the river survey (see RiverBottom) whole, whatever the size
-};
-
-// One fix of the generated boat track: position in degrees, depth in metres, water temperature in degrees
-// Celsius, time in seconds since 1970.
-struct SonarFix {
-    double lat;
-    double lon;
-    double depth;
-    double temperature;
-    std::int64_t time;
+    // When not empty: exactly these fixes as the track, whatever the size, without waypoints (a survey made
+    // elsewhere). They must stay alive while the file is written.
+    std::span<const SonarFix> fixes;
 };
 
 // The first `count` fixes of the track that the generated files carry, without writing any GPX: a lake of
