@@ -193,6 +193,9 @@ void check_line_points(const Isobath& line, const DepthGrid& grid, const UsableS
     for (const GeoPoint& point : line.points) {
         require(std::isfinite(point.lat) && std::isfinite(point.lon),
                 [&] { return "isobath points are finite: " + number(point.lon) + ", " + number(point.lat); });
+        // A latitude beyond the pole is no place: no reader of the exports takes it.
+        require(std::abs(point.lat) <= 90.0,
+                [&] { return "an isobath point's latitude " + number(point.lat) + " lies within ±90"; });
         require(point.lat >= lowest - rounding_of(point.lat) && point.lat <= highest + rounding_of(point.lat),
                 [&] {
                     return "an isobath point's latitude " + number(point.lat) +
