@@ -1,5 +1,6 @@
 #include "contours/crossover_levels.h"
 
+#include "contours/key_order.h"
 #include "contours/level_adjustment.h"
 #include "contours/track_pieces.h"
 
@@ -14,9 +15,9 @@ namespace orvenil {
 
 namespace {
 
-// A track is looked at every this many metres at least, so that none of it passes another within
-// crossing_distance_m unseen.
-constexpr double look_spacing_m = crossing_distance_m;
+// A track is looked at every this many metres along it, wherever its soundings lie. Another track that
+// crosses it stays within crossing_distance_m of it for at least twice that distance, so a look sees it.
+constexpr double look_spacing_m = 1.5 * crossing_distance_m;
 // A stretch goes on over one place that missed the other track (a fix a little off): two places apart.
 constexpr std::uint64_t stretch_step = 2;
 
@@ -38,29 +39,41 @@ struct TrackPlace {
     std::uint64_t sequence; // consecutive places differ by one, places across a gap in the log by more
 };
 
-// Calls look(place) at every sounding of the track and between soundings, at most look_spacing_m apart.
+// Calls look(place) every look_spacing_m along the track, from the first sounding of each run of it (a gap in
+// the log ends a run), interpolating between soundings, and at the run's last sounding.
 template <typename Look> void walk_track(const FileTrack& track, Look look) {
     double along = 0.0;
+    double next_look = 0.0;
+    double last_look = -1.0;
     std::uint64_t sequence = 0;
+    const auto look_at = [&](double x, double y, double depth, double at) {
+        look(TrackPlace{x, y, depth, at, sequence++});
+        last_look = at;
+    };
+    bool run_starts = true;
     for (std::size_t index = 0; index < track.depth.size(); ++index) {
-        look(TrackPlace{track.x[index], track.y[index], track.depth[index], along, sequence++});
-        if (index + 1 == track.depth.size()) {
-            break;
+        if (run_starts) {
+            look_at(track.x[index], track.y[index], track.depth[index], along);
+            next_look = along + look_spacing_m;
+            run_starts = false;
         }
-        const double dx = track.x[index + 1] - track.x[index];
-        const double dy = track.y[index + 1] - track.y[index];
-        const double step = std::hypot(dx, dy);
-        if (step > longest_interpolated_step_m) {
+        const double dx = index + 1 < track.depth.size() ? track.x[index + 1] - track.x[index] : 0.0;
+        const double dy = index + 1 < track.depth.size() ? track.y[index + 1] - track.y[index] : 0.0;
+        const double step = std::sqrt(dx * dx + dy * dy);
+        if (index + 1 == track.depth.size() || step > longest_interpolated_step_m) {
+            if (last_look < along) {
+                look_at(track.x[index], track.y[index], track.depth[index], along);
+            }
             along += step;
             sequence += stretch_step;
+            run_starts = true;
             continue;
         }
-        const auto looks = static_cast<std::size_t>(std::ceil(step / look_spacing_m));
         const double depth_change = track.depth[index + 1] - track.depth[index];
-        for (std::size_t look_index = 1; look_index < looks; ++look_index) {
-            const double share = static_cast<double>(look_index) / static_cast<double>(looks);
-            look(TrackPlace{track.x[index] + share * dx, track.y[index] + share * dy,
-                            track.depth[index] + share * depth_change, along + share * step, sequence++});
+        for (; next_look <= along + step; next_look += look_spacing_m) {
+            const double share = (next_look - along) / step;
+            look_at(track.x[index] + share * dx, track.y[index] + share * dy,
+                    track.depth[index] + share * depth_change, next_look);
         }
         along += step;
     }
@@ -116,19 +129,54 @@ private:
     std::vector<std::vector<double>> crossings_;
 };
 
-// Every pair of files whose tracks meet: the median over its crossings and their number.
-std::vector<LevelDisagreement> pairs_that_meet(std::span<const FileTrack> tracks) {
-    const TrackPieces pieces(tracks);
-    CrossingStretches stretches(tracks.size());
-    std::vector<NearestPiece> found;
-    std::vector<LevelDisagreement> pairs;
+// The places every track but the last is looked at from (the last has no later file to meet), in track
+// order, file after file.
+struct LookedPlaces {
+    std::vector<LookPlace> places;
+    std::vector<TrackPlace> along_tracks;
+    std::vector<std::size_t> file_ends; // the places of file f end at file_ends[f]
+};
+
+LookedPlaces places_to_look_from(std::span<const FileTrack> tracks) {
+    LookedPlaces looked;
     for (std::size_t file = 0; file + 1 < tracks.size(); ++file) {
         walk_track(tracks[file], [&](const TrackPlace& place) {
-            pieces.nearest_of_later_files(place.x, place.y, file, found);
-            for (const NearestPiece& nearest : found) {
-                stretches.add(nearest.file, place, nearest.depth - place.depth);
-            }
+            looked.places.push_back({place.x, place.y, static_cast<std::uint32_t>(file)});
+            looked.along_tracks.push_back(place);
         });
+        looked.file_ends.push_back(looked.places.size());
+    }
+    return looked;
+}
+
+// The matches in the order of their places, so in track order.
+std::vector<PlaceMatch> in_place_order(const std::vector<PlaceMatch>& matches) {
+    std::vector<std::uint64_t> places(matches.size());
+    for (std::size_t index = 0; index < matches.size(); ++index) {
+        places[index] = matches[index].place;
+    }
+    std::vector<PlaceMatch> ordered;
+    ordered.reserve(matches.size());
+    for (std::uint32_t index : stable_key_order(places)) {
+        ordered.push_back(matches[index]);
+    }
+    return ordered;
+}
+
+// Every pair of files whose tracks meet: the median over its crossings and their number.
+std::vector<LevelDisagreement> pairs_that_meet(std::span<const FileTrack> tracks) {
+    const LookedPlaces looked = places_to_look_from(tracks);
+    const std::vector<PlaceMatch> matches = in_place_order(TrackPieces(tracks).matches(looked.places));
+    CrossingStretches stretches(tracks.size());
+    std::vector<LevelDisagreement> pairs;
+    std::size_t next_match = 0;
+    for (std::size_t file = 0; file < looked.file_ends.size(); ++file) {
+        for (; next_match < matches.size() && matches[next_match].place < looked.file_ends[file];
+             ++next_match) {
+            const PlaceMatch& match = matches[next_match];
+            const TrackPlace& place = looked.along_tracks[match.place];
+            stretches.add(match.file, place, match.depth - place.depth);
+        }
         std::vector<std::vector<double>> crossings = stretches.take_crossings();
         for (std::size_t other = file + 1; other < tracks.size(); ++other) {
             if (!crossings[other].empty()) {

@@ -1,135 +1,218 @@
 #include "contours/track_pieces.h"
 
+#include "contours/key_order.h"
+
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <limits>
 
 namespace orvenil {
 
 namespace {
 
-// Long steps are cut into pieces this long at most, so that a piece near a place has its middle near it too.
-constexpr double longest_piece_m = 2.0 * crossing_distance_m;
-// A piece within crossing_distance_m of a place has its middle within this of it: in the 3 x 3 cells around
-// the place's own.
-constexpr double cell_side_m = crossing_distance_m + longest_piece_m / 2.0;
-// Twice as many slots as pieces keep the cells that share a slot few.
-constexpr std::size_t slots_per_piece = 2;
+// Longer steps are cut into pieces this long at most (a sounder logging every second leaves shorter ones).
+constexpr double longest_piece_m = crossing_distance_m;
+// A piece within crossing_distance_m of a place has its middle within this of it.
+constexpr double piece_reach_m = crossing_distance_m + longest_piece_m / 2.0;
+// So a piece near a place has its middle in one of the 3 x 3 cells around the place's own.
+constexpr double cell_side_m = piece_reach_m;
+
+double distance(const FileTrack& track, std::size_t first, std::size_t second) {
+    const double dx = track.x[second] - track.x[first];
+    const double dy = track.y[second] - track.y[first];
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// The nearer of a candidate and the match of its file found before, at the back of matches from `first` on.
+void keep_nearer(const PlaceMatch& candidate, double distance_squared, std::vector<double>& distances,
+                 std::vector<PlaceMatch>& matches, std::size_t first) {
+    for (std::size_t slot = first; slot < matches.size(); ++slot) {
+        if (matches[slot].file == candidate.file) {
+            if (distance_squared < distances[slot - first]) {
+                matches[slot] = candidate;
+                distances[slot - first] = distance_squared;
+            }
+            return;
+        }
+    }
+    matches.push_back(candidate);
+    distances.push_back(distance_squared);
+}
 
 } // namespace
 
 TrackPieces::TrackPieces(std::span<const FileTrack> tracks) {
-    for (std::size_t file = 0; file < tracks.size(); ++file) {
+    measure_grid(tracks);
+    // Last file first: the sort keeps that order within a cell, so that a cell's pieces of the files after a
+    // place's own come first.
+    for (std::size_t file = tracks.size(); file-- > 0;) {
         add_track(tracks[file], static_cast<std::uint32_t>(file));
     }
-    hash_pieces();
+    sort_pieces();
 }
 
-std::int64_t TrackPieces::cell_of(double coordinate) const {
-    return static_cast<std::int64_t>(std::floor(coordinate / cell_side_m));
+// The grid over every sounding, with a column and a row to spare on each side, so that the cells around any
+// cell have keys and key - columns_ - 1 never wraps.
+void TrackPieces::measure_grid(std::span<const FileTrack> tracks) {
+    double min_x = std::numeric_limits<double>::infinity();
+    double min_y = min_x;
+    double max_x = -min_x;
+    double max_y = -min_x;
+    for (const FileTrack& track : tracks) {
+        for (std::size_t index = 0; index < track.x.size(); ++index) {
+            min_x = std::min(min_x, track.x[index]);
+            max_x = std::max(max_x, track.x[index]);
+            min_y = std::min(min_y, track.y[index]);
+            max_y = std::max(max_y, track.y[index]);
+        }
+    }
+    if (min_x > max_x) {
+        return;
+    }
+    origin_x_ = min_x;
+    origin_y_ = min_y;
+    columns_ = static_cast<std::uint64_t>((max_x - min_x) / cell_side_m) + 3;
+    rows_ = static_cast<std::uint64_t>((max_y - min_y) / cell_side_m) + 3;
 }
 
-std::size_t TrackPieces::slot_of(std::int64_t column, std::int64_t row) const {
-    std::uint64_t hash = static_cast<std::uint64_t>(column) * 0x9E3779B97F4A7C15ull ^
-                         static_cast<std::uint64_t>(row) * 0xC2B2AE3D27D4EB4Full;
-    hash ^= hash >> 29;
-    return static_cast<std::size_t>(hash & slot_mask_);
+std::uint64_t TrackPieces::key_of(double x, double y) const {
+    const auto cell = [](double offset, std::uint64_t cells) {
+        const double clamped = std::clamp(offset / cell_side_m, 0.0, static_cast<double>(cells - 3));
+        return static_cast<std::uint64_t>(clamped) + 1;
+    };
+    return cell(y - origin_y_, rows_) * columns_ + cell(x - origin_x_, columns_);
 }
 
 void TrackPieces::add_track(const FileTrack& track, std::uint32_t file) {
     const std::size_t count = track.depth.size();
     bool joined_to_previous = false;
     for (std::size_t index = 0; index < count; ++index) {
-        const bool joined_to_next = index + 1 < count && std::hypot(track.x[index + 1] - track.x[index],
-                                                                    track.y[index + 1] - track.y[index]) <=
-                                                             longest_interpolated_step_m;
-        if (!joined_to_next) {
-            if (!joined_to_previous) {
-                pieces_.push_back({track.x[index], track.y[index], 0.0f, 0.0f,
-                                   static_cast<float>(track.depth[index]), 0.0f, file});
-            }
-            joined_to_previous = false;
-            continue;
+        const bool joined_to_next =
+            index + 1 < count && distance(track, index, index + 1) <= longest_interpolated_step_m;
+        if (joined_to_next) {
+            add_step(track, index, file);
+        } else if (!joined_to_previous) {
+            pieces_.push_back({track.x[index], track.y[index], 0.0f, 0.0f,
+                               static_cast<float>(track.depth[index]), 0.0f, file});
         }
-        const double dx = track.x[index + 1] - track.x[index];
-        const double dy = track.y[index + 1] - track.y[index];
-        const double depth_change = track.depth[index + 1] - track.depth[index];
-        const std::size_t cuts = std::max<std::size_t>(
-            1, static_cast<std::size_t>(std::ceil(std::hypot(dx, dy) / longest_piece_m)));
-        for (std::size_t cut = 0; cut < cuts; ++cut) {
-            const double start = static_cast<double>(cut) / static_cast<double>(cuts);
-            pieces_.push_back({track.x[index] + start * dx, track.y[index] + start * dy,
-                               static_cast<float>(dx / static_cast<double>(cuts)),
-                               static_cast<float>(dy / static_cast<double>(cuts)),
-                               static_cast<float>(track.depth[index] + start * depth_change),
-                               static_cast<float>(depth_change / static_cast<double>(cuts)), file});
-        }
-        joined_to_previous = true;
+        joined_to_previous = joined_to_next;
     }
 }
 
-// A counting sort of the pieces by the slot of their middle's cell.
-void TrackPieces::hash_pieces() {
-    const std::size_t slots = std::bit_ceil(std::max<std::size_t>(slots_per_piece * pieces_.size(), 1));
-    slot_mask_ = slots - 1;
-    std::vector<std::uint32_t> slot_of_piece(pieces_.size());
-    slot_start_.assign(slots + 1, 0);
-    for (std::size_t index = 0; index < pieces_.size(); ++index) {
-        const Piece& piece = pieces_[index];
-        slot_of_piece[index] = static_cast<std::uint32_t>(
-            slot_of(cell_of(piece.x + piece.dx / 2.0), cell_of(piece.y + piece.dy / 2.0)));
-        ++slot_start_[slot_of_piece[index] + 1];
+// The step from sounding index to the next, in pieces of at most longest_piece_m.
+void TrackPieces::add_step(const FileTrack& track, std::size_t index, std::uint32_t file) {
+    const double dx = track.x[index + 1] - track.x[index];
+    const double dy = track.y[index + 1] - track.y[index];
+    const double depth_change = track.depth[index + 1] - track.depth[index];
+    const double cuts = std::max(1.0, std::ceil(distance(track, index, index + 1) / longest_piece_m));
+    for (double cut = 0.0; cut < cuts; cut += 1.0) {
+        const double middle = (cut + 0.5) / cuts;
+        pieces_.push_back({track.x[index] + middle * dx, track.y[index] + middle * dy,
+                           static_cast<float>(dx / cuts / 2.0), static_cast<float>(dy / cuts / 2.0),
+                           static_cast<float>(track.depth[index] + middle * depth_change),
+                           static_cast<float>(depth_change / cuts / 2.0), file});
     }
-    for (std::size_t slot = 0; slot < slots; ++slot) {
-        slot_start_[slot + 1] += slot_start_[slot];
-    }
-    std::vector<std::uint32_t> next = slot_start_;
-    std::vector<Piece> hashed(pieces_.size());
-    for (std::size_t index = 0; index < pieces_.size(); ++index) {
-        hashed[next[slot_of_piece[index]]++] = pieces_[index];
-    }
-    pieces_ = std::move(hashed);
 }
 
-void TrackPieces::nearest_of_later_files(double x, double y, std::size_t after_file,
-                                         std::vector<NearestPiece>& found) const {
-    found.clear();
-    const std::int64_t column = cell_of(x);
-    const std::int64_t row = cell_of(y);
+void TrackPieces::sort_pieces() {
+    std::vector<std::uint64_t> keys(pieces_.size());
+    for (std::size_t index = 0; index < pieces_.size(); ++index) {
+        keys[index] = key_of(pieces_[index].middle_x, pieces_[index].middle_y);
+    }
+    std::vector<Piece> sorted;
+    sorted.reserve(pieces_.size());
+    keys_.reserve(pieces_.size());
+    for (std::uint32_t index : stable_key_order(keys)) {
+        sorted.push_back(pieces_[index]);
+        keys_.push_back(keys[index]);
+    }
+    pieces_ = std::move(sorted);
+    cell_ends_.resize(keys_.size());
+    for (std::size_t position = keys_.size(); position-- > 0;) {
+        const bool last_of_cell = position + 1 == keys_.size() || keys_[position + 1] != keys_[position];
+        cell_ends_[position] =
+            last_of_cell ? static_cast<std::uint32_t>(position + 1) : cell_ends_[position + 1];
+    }
+}
+
+// The pieces of the 3 x 3 cells around the cell with this key, as three runs (a row of three cells is one
+// run of consecutive pieces). The keys must come in increasing order, from one set of cursors: the runs then
+// only move forward.
+std::array<TrackPieces::Run, 3> TrackPieces::around(std::uint64_t key,
+                                                    std::array<std::size_t, 3>& cursors) const {
+    std::array<Run, 3> runs;
+    for (std::uint64_t row = 0; row < 3; ++row) {
+        const std::uint64_t first = key - columns_ - 1 + row * columns_;
+        std::size_t& begin = cursors[row];
+        while (begin < keys_.size() && keys_[begin] < first) {
+            ++begin;
+        }
+        std::size_t end = begin;
+        while (end < keys_.size() && keys_[end] < first + 3) {
+            ++end;
+        }
+        runs[row] = {begin, end};
+    }
+    return runs;
+}
+
+// distances: of the place's matches so far, kept by the caller to spare allocations.
+void TrackPieces::match_place(const LookPlace& place, std::uint32_t index, const std::array<Run, 3>& runs,
+                              std::vector<PlaceMatch>& matches, std::vector<double>& distances) const {
     constexpr double reach_squared = crossing_distance_m * crossing_distance_m;
-    for (std::int64_t row_step = -1; row_step <= 1; ++row_step) {
-        for (std::int64_t column_step = -1; column_step <= 1; ++column_step) {
-            const std::size_t slot = slot_of(column + column_step, row + row_step);
-            for (std::uint32_t index = slot_start_[slot]; index < slot_start_[slot + 1]; ++index) {
-                const Piece& piece = pieces_[index];
-                if (piece.file <= after_file) {
-                    continue;
-                }
-                const double length_squared = double{piece.dx} * piece.dx + double{piece.dy} * piece.dy;
-                const double along =
-                    length_squared > 0.0
-                        ? std::clamp(((x - piece.x) * piece.dx + (y - piece.y) * piece.dy) / length_squared,
-                                     0.0, 1.0)
-                        : 0.0;
-                const double off_x = piece.x + along * piece.dx - x;
-                const double off_y = piece.y + along * piece.dy - y;
-                const double distance_squared = off_x * off_x + off_y * off_y;
-                if (distance_squared > reach_squared) {
-                    continue;
-                }
-                const double depth = piece.depth + along * piece.depth_change;
-                const double distance = std::sqrt(distance_squared);
-                const auto same_file =
-                    std::find_if(found.begin(), found.end(),
-                                 [&](const NearestPiece& nearest) { return nearest.file == piece.file; });
-                if (same_file == found.end()) {
-                    found.push_back({piece.file, distance, depth});
-                } else if (distance < same_file->distance_m) {
-                    *same_file = {piece.file, distance, depth};
-                }
+    constexpr double piece_reach_squared = piece_reach_m * piece_reach_m;
+    distances.clear();
+    const std::size_t first = matches.size();
+    for (const Run& run : runs) {
+        for (std::size_t position = run.begin; position < run.end; ++position) {
+            const Piece& piece = pieces_[position];
+            const double to_x = place.x - piece.middle_x;
+            const double to_y = place.y - piece.middle_y;
+            if (piece.file <= place.file) {
+                position = cell_ends_[position] - 1; // the rest of the cell is the place's file or earlier
+                continue;
+            }
+            if (to_x * to_x + to_y * to_y > piece_reach_squared) {
+                continue;
+            }
+            const double half_squared =
+                double{piece.half_dx} * piece.half_dx + double{piece.half_dy} * piece.half_dy;
+            const double along =
+                half_squared > 0.0
+                    ? std::clamp((to_x * piece.half_dx + to_y * piece.half_dy) / half_squared, -1.0, 1.0)
+                    : 0.0;
+            const double off_x = to_x - along * piece.half_dx;
+            const double off_y = to_y - along * piece.half_dy;
+            const double distance_squared = off_x * off_x + off_y * off_y;
+            if (distance_squared <= reach_squared) {
+                keep_nearer({index, piece.file, piece.middle_depth + along * piece.half_depth_change},
+                            distance_squared, distances, matches, first);
             }
         }
     }
+}
+
+std::vector<PlaceMatch> TrackPieces::matches(std::span<const LookPlace> places) const {
+    std::vector<PlaceMatch> matches;
+    if (pieces_.empty()) {
+        return matches;
+    }
+    std::vector<std::uint64_t> keys(places.size());
+    for (std::size_t index = 0; index < places.size(); ++index) {
+        keys[index] = key_of(places[index].x, places[index].y);
+    }
+    std::vector<double> distances;
+    std::array<std::size_t, 3> cursors{};
+    std::array<Run, 3> runs{};
+    std::uint64_t runs_key = std::numeric_limits<std::uint64_t>::max();
+    for (std::uint32_t index : stable_key_order(keys)) {
+        if (keys[index] != runs_key) {
+            runs_key = keys[index];
+            runs = around(runs_key, cursors);
+        }
+        match_place(places[index], index, runs, matches, distances);
+    }
+    return matches;
 }
 
 } // namespace orvenil

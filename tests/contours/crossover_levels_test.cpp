@@ -3,6 +3,7 @@
 #include "contours/bowl_lake.h"
 #include "contours/crossover_levels.h"
 #include "contours/file_levels.h"
+#include "contours/key_order.h"
 #include "contours/level_adjustment.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <random>
@@ -175,6 +177,14 @@ TEST(CrossoverLevels, EstimatesEachFilesLevelFromTheCrossingsOfItsTrack) {
          {},
          {{0.75, 12, 13}, {-0.75, 12, 13}},
          {{0, 1, 1.5}}},
+        // Two lakes 400 km apart in one frame: a grid of some 4 x 10^9 cells.
+        {"two surveys on lakes far apart",
+         {sounded(across, 0.0), sounded(along, 1.5),
+          sounded(east_west(300'000.0, 300'600.0, 299'800.0, 300'200.0), 0.0),
+          sounded(north_south(300'020.0, 300'580.0, 299'800.0, 300'200.0), -1.0)},
+         {},
+         {{0.75, 165, 165}, {-0.75, 165, 165}, {-0.5, 165, 165}, {0.5, 165, 165}},
+         {{0, 1, 1.5}, {2, 3, -1.0}}},
         // A single glancing cross cannot tell a level from a misread slope: estimated, not warned.
         {"one crossing only",
          {sounded({{-300.0, 0.0, 300.0, 0.0}}, 0.0), sounded({{0.0, -100.0, 0.0, 100.0}}, 1.5)},
@@ -242,6 +252,22 @@ TEST(CrossoverLevels, TheLevelsFitThePairsByTheirWeights) {
         for (std::size_t file = 0; file < corrections.size(); ++file) {
             EXPECT_NEAR(corrections[file], test.corrections[file], 1e-3) << "file " << file;
         }
+    }
+}
+
+TEST(CrossoverLevels, CellKeysSortStably) {
+    const struct {
+        const char* name;
+        std::vector<std::uint64_t> keys;
+        std::vector<std::uint32_t> order;
+    } cases[] = {
+        {"none", {}, {}},
+        {"equal keys keep their order", {5, 3, 5, 3}, {1, 3, 0, 2}},
+        {"keys beyond one digit", {70'000, 65'535, 65'536, 1}, {3, 1, 2, 0}},
+        {"keys beyond 32 bits", {1ull << 40, (1ull << 40) - 1, 1ull << 33, 7, 1ull << 40}, {3, 2, 1, 0, 4}},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(stable_key_order(test.keys), test.order) << test.name;
     }
 }
 
