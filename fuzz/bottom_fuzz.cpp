@@ -16,7 +16,9 @@
 #include <exception>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+void run_case(const std::uint8_t* data, std::size_t size) {
     using namespace orvenil;
     FuzzedDataProvider bytes(data, size);
     const fuzz::BottomFuzzCase fuzz_case = fuzz::fuzzed_bottom_case(bytes);
@@ -29,6 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     } catch (const std::exception& failure) {
         fuzz::invariant_failed(std::string("an exception escaped: ") + failure.what());
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const orvenil::fuzz::CurrentInput input({data, size});
+    try {
+        run_case(data, size);
+    } catch (const orvenil::fuzz::InvariantBroken&) {
+        // Kept in the findings folder; the fuzzer goes on.
     }
     return 0;
 }
