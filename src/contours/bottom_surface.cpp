@@ -4,9 +4,11 @@
 #include "contours/contour_messages.h"
 #include "contours/far_fixes.h"
 #include "contours/gdal_support.h"
+#include "contours/lake_groups.h"
 #include "contours/local_projection.h"
-#include "contours/point_merging.h"
 #include "contours/sounding_cloud.h"
+#include "contours/survey_tracks.h"
+#include "contours/track_thinning.h"
 #include "contours/triangulated_grid.h"
 
 #include <algorithm>
@@ -23,14 +25,8 @@ namespace {
 
 // Depths closer than this count as equal: a sounder resolves centimetres at best.
 constexpr double flat_tolerance_m = 0.001;
-// Merging never widens beyond this share of the largest gap (see merge_close_points): places of diagonal
-// neighbours then lie some 0.7 gaps apart, which leaves room for means off their squares' centres.
-constexpr double largest_merge_share_of_gap = 0.5;
 // Places all within this distance of one straight line span no area worth a surface.
 constexpr double one_line_tolerance_m = 0.5;
-constexpr double infinity = std::numeric_limits<double>::infinity();
-// Places triangulated to learn a large survey's track spacing.
-constexpr std::size_t gap_sample_size = 4000;
 
 BottomSurface stopped(SurfaceStatus status, std::string message, const SoundingCounts& counts) {
     BottomSurface surface;
@@ -128,36 +124,6 @@ DepthGrid depth_grid(const MetricGrid& grid, std::vector<float> cells, const Loc
     return result;
 }
 
-// The survey's own gap from the sample_size places nearest the middle of them (by their medians): a few
-// thousand places tell the tracks' spacing as well as all of them, for a fraction of the triangulation. None
-// when the sample lies on one line.
-std::optional<double> sampled_gap(const SoundingCloud& places) {
-    std::vector<double> scratch = places.x;
-    std::nth_element(scratch.begin(), scratch.begin() + scratch.size() / 2, scratch.end());
-    const double middle_x = scratch[scratch.size() / 2];
-    scratch = places.y;
-    std::nth_element(scratch.begin(), scratch.begin() + scratch.size() / 2, scratch.end());
-    const double middle_y = scratch[scratch.size() / 2];
-    std::vector<std::pair<double, std::size_t>> by_distance(places.size());
-    for (std::size_t index = 0; index < places.size(); ++index) {
-        by_distance[index] = {std::hypot(places.x[index] - middle_x, places.y[index] - middle_y), index};
-    }
-    const std::size_t count = std::min(gap_sample_size, by_distance.size());
-    std::nth_element(by_distance.begin(), by_distance.begin() + static_cast<std::ptrdiff_t>(count - 1),
-                     by_distance.end());
-    SoundingCloud sample;
-    for (std::size_t slot = 0; slot < count; ++slot) {
-        const std::size_t index = by_distance[slot].second;
-        sample.x.push_back(places.x[index]);
-        sample.y.push_back(places.y[index]);
-        sample.depth.push_back(places.depth[index]);
-    }
-    if (on_one_line(sample)) {
-        return std::nullopt;
-    }
-    return auto_gap_share_of_median * track_spacing_of(sample);
-}
-
 LocalProjection centred_projection(SoundingCloud& cloud) {
     const Extent degrees = extent_of(cloud);
     LocalProjection projection((degrees.min_x + degrees.max_x) / 2.0, (degrees.min_y + degrees.max_y) / 2.0);
@@ -165,35 +131,55 @@ LocalProjection centred_projection(SoundingCloud& cloud) {
     return projection;
 }
 
-// The reach within which a depth is judged by its neighbours: the gap given, else the survey's own gap from a
-// sample of it (spikes barely move the tracks' spacing), else, for a lone straight track, the whole survey.
-double judging_gap(const SoundingCloud& cloud, const BottomSettings& settings) {
-    if (settings.largest_gap_m) {
-        return *settings.largest_gap_m;
-    }
-    if (cloud.size() >= 3) {
-        if (const std::optional<double> sampled = sampled_gap(cloud); sampled && *sampled > 0.0) {
-            return *sampled;
-        }
-    }
-    return std::max(extent_of(cloud).longer(), 1.0);
+// Where no largest gap is given, a depth is judged by the other runs within this reach: beyond it the bottom
+// may differ for good reason.
+constexpr double auto_spike_reach_m = 100.0;
+// Places are never thinned finer than this share of the extent's default cell, nor than this many metres.
+constexpr double least_stride_share_of_cell = 0.25;
+constexpr double least_stride_m = 0.25;
+
+double least_stride(const Extent& extent, const BottomSettings& settings) {
+    const double cell = settings.cell_size_m > 0.0
+                            ? settings.cell_size_m
+                            : extent.longer() / static_cast<double>(settings.cells_across);
+    return std::max(least_stride_m, least_stride_share_of_cell * cell);
 }
 
-std::optional<BottomSurface> surface_from(SoundingCloud& cloud, const BottomSettings& settings,
+// The track-wise cleaning of one lake's soundings, positions in metres: each place where the boat stood made
+// one sounding, the dropouts along each track and the spikes against other tracks left out.
+std::optional<JudgedDepths> clean_tracks(SoundingCloud& cloud, const BottomSettings& settings,
+                                         SoundingCounts& counts, const std::atomic<bool>* cancel) {
+    const Stays stays = collapse_stays(cloud);
+    counts.stay_fixes += stays.fixes;
+    counts.stay_places += stays.places;
+    measure_along_tracks(cloud);
+    const std::size_t dropouts = drop_track_dropouts(cloud);
+    counts.dropouts += dropouts;
+    counts.dropped += dropouts;
+    if (is_cancelled(cancel)) {
+        return std::nullopt;
+    }
+    const double reach = settings.largest_gap_m ? *settings.largest_gap_m : auto_spike_reach_m;
+    return drop_spikes(cloud, reach, true, cancel);
+}
+
+// One lake's surface from its soundings (positions in degrees); its counts are added to `counts`.
+std::optional<BottomSurface> lake_surface(SoundingCloud& cloud, const BottomSettings& settings,
                                           SoundingCounts& counts, const std::atomic<bool>* cancel) {
+    unwrap_longitudes(cloud);
     const LocalProjection projection = centred_projection(cloud);
-    const std::size_t judged_points = cloud.size();
-    const double judged_within_m = judging_gap(cloud, settings);
-    const std::optional<JudgedDepths> judged = drop_spikes(cloud, judged_within_m, cancel);
+    const std::optional<JudgedDepths> judged = clean_tracks(cloud, settings, counts, cancel);
     if (!judged || is_cancelled(cancel)) {
         return std::nullopt;
     }
+    const std::size_t judged_points = cloud.size() + judged->spikes + judged->lone;
     counts.dropped += judged->spikes + judged->lone;
-    counts.used = cloud.size();
-    if (cloud.size() < 3 && judged->lone > 0 && judged_points >= 3) {
+    counts.used += cloud.size();
+    if (cloud.size() < 3 && judged->lone > 0 && judged_points >= 3 && settings.largest_gap_m) {
         // Points each alone within the gap: every triangle between them would be wider than it.
-        BottomSurface blank = stopped(SurfaceStatus::all_blank, all_blank_text(judged_within_m), counts);
-        blank.largest_gap_m = judged_within_m;
+        BottomSurface blank =
+            stopped(SurfaceStatus::all_blank, all_blank_text(*settings.largest_gap_m), counts);
+        blank.largest_gap_m = *settings.largest_gap_m;
         return blank;
     }
     if (cloud.size() < 3) {
@@ -203,26 +189,17 @@ std::optional<BottomSurface> surface_from(SoundingCloud& cloud, const BottomSett
     if (extent.longer() <= 0.0) {
         return stopped(SurfaceStatus::too_few_points, too_few_places_text(1), counts);
     }
-    // Merging starts at the cell the extent alone would give; a strip of water gets finer cells later.
-    const double first_square = plan_grid(extent, settings, infinity).cell_m;
-    MergedPoints merged = merge_close_points(cloud, first_square, first_square, SIZE_MAX);
-    std::optional<double> largest_gap = settings.largest_gap_m;
-    if (merged.points.size() > settings.max_surface_points) {
-        // Too many places for one triangulation: the survey's own gap comes from a sample, before merging
-        // coarsens its tracks, and merging then stops at half of it as for a gap given.
-        if (!largest_gap) {
-            largest_gap = sampled_gap(merged.points);
-        }
-        const double largest_square =
-            largest_gap ? *largest_gap * largest_merge_share_of_gap : extent.longer();
-        merged = merge_close_points(cloud, first_square, largest_square, settings.max_surface_points);
+    // Places along a track never lie farther apart than half a given gap (see thin_along_tracks).
+    const double largest_stride =
+        settings.largest_gap_m ? *settings.largest_gap_m / 2.0 : std::numeric_limits<double>::infinity();
+    const ThinnedTracks thinned =
+        thin_along_tracks(cloud, least_stride(extent, settings), largest_stride, settings.max_surface_points);
+    counts.merged += thinned.places.size();
+    counts.merge_size_m = std::max(counts.merge_size_m, thinned.stride_m);
+    if (thinned.places.size() < 3) {
+        return stopped(SurfaceStatus::too_few_points, too_few_places_text(thinned.places.size()), counts);
     }
-    counts.merged = merged.points.size();
-    counts.merge_size_m = merged.square_m;
-    if (merged.points.size() < 3) {
-        return stopped(SurfaceStatus::too_few_points, too_few_places_text(merged.points.size()), counts);
-    }
-    if (on_one_line(merged.points)) {
+    if (on_one_line(thinned.places)) {
         return stopped(SurfaceStatus::one_line, one_line_text(), counts);
     }
     const auto [shallowest, deepest] = std::minmax_element(cloud.depth.begin(), cloud.depth.end());
@@ -233,24 +210,69 @@ std::optional<BottomSurface> surface_from(SoundingCloud& cloud, const BottomSett
     const GridPlanner planner = [&](double painted_area) {
         return plan_grid(extent, settings, painted_area);
     };
-    if (!grid_over_triangles(merged.points, largest_gap, planner, painted, cancel)) {
+    if (!grid_over_triangles(thinned.places, settings.largest_gap_m, thinned.stride_m, planner, painted,
+                             cancel)) {
         return std::nullopt;
     }
+    BottomSurface surface;
+    surface.largest_gap_m = painted.largest_gap_m;
+    surface.least_gap_m = painted.least_gap_m;
+    surface.most_gap_m = painted.most_gap_m;
+    surface.blank_share = painted.blank_share;
+    surface.track_spacing_m = painted.track_spacing_m;
     if (std::all_of(painted.cells.begin(), painted.cells.end(),
                     [](float depth) { return std::isnan(depth); })) {
-        BottomSurface blank =
-            stopped(SurfaceStatus::all_blank, all_blank_text(painted.largest_gap_m), counts);
-        blank.largest_gap_m = painted.largest_gap_m;
-        return blank;
+        surface.status = SurfaceStatus::all_blank;
+        surface.message = all_blank_text(painted.largest_gap_m);
+        surface.counts = counts;
+        return surface;
     }
-    BottomSurface surface;
     surface.status = SurfaceStatus::built;
     surface.counts = counts;
     surface.min_depth_m = *shallowest;
     surface.max_depth_m = *deepest;
-    surface.largest_gap_m = painted.largest_gap_m;
-    surface.track_spacing_m = painted.track_spacing_m;
     surface.grid = depth_grid(painted.grid, std::move(painted.cells), projection);
+    surface.grid.track_spacing = std::move(painted.spacing_cells);
+    return surface;
+}
+
+// The file whose corrected depths lie mostly at or below 0 m, if any: its corrections are wrong.
+std::optional<std::size_t> dried_file(const SoundingCloud& cloud, std::size_t files) {
+    std::vector<std::size_t> dry(files, 0);
+    std::vector<std::size_t> all(files, 0);
+    for (std::size_t index = 0; index < cloud.size(); ++index) {
+        ++all[cloud.track[index]];
+        dry[cloud.track[index]] += cloud.depth[index] <= 0.0 ? 1 : 0;
+    }
+    for (std::size_t file = 0; file < files; ++file) {
+        if (all[file] > 0 && 2 * dry[file] > all[file]) {
+            return file;
+        }
+    }
+    return std::nullopt;
+}
+
+// The lakes' surfaces put together: the largest built one is the surface, the other built ones follow it;
+// where none was built, the largest lake's reason stands. The counts are those of all.
+BottomSurface joined_lakes(std::vector<BottomSurface> lakes, const SoundingCounts& counts) {
+    auto first_built = std::find_if(lakes.begin(), lakes.end(), [](const BottomSurface& lake) {
+        return lake.status == SurfaceStatus::built;
+    });
+    BottomSurface surface = std::move(first_built == lakes.end() ? lakes.front() : *first_built);
+    surface.counts = counts;
+    if (surface.status != SurfaceStatus::built) {
+        return surface;
+    }
+    for (BottomSurface& lake : lakes) {
+        if (lake.status != SurfaceStatus::built || lake.grid.depths.empty()) {
+            continue;
+        }
+        surface.min_depth_m = std::min(surface.min_depth_m, lake.min_depth_m);
+        surface.max_depth_m = std::max(surface.max_depth_m, lake.max_depth_m);
+        surface.least_gap_m = std::min(surface.least_gap_m, lake.least_gap_m);
+        surface.most_gap_m = std::max(surface.most_gap_m, lake.most_gap_m);
+        surface.more_lakes.push_back(std::move(lake.grid));
+    }
     return surface;
 }
 
@@ -262,8 +284,15 @@ std::optional<BottomSurface> surface_or_nothing(std::span<const SoundingFile> fi
         return stopped(SurfaceStatus::failed, *problem, counts);
     }
     SoundingCloud cloud = collect_soundings(files, settings, counts.dropped);
+    if (const std::optional<std::size_t> file = dried_file(cloud, files.size())) {
+        return stopped(SurfaceStatus::failed, dried_file_text(files[*file].source_file), counts);
+    }
+    const RepeatedFixes repeated = drop_repeated_fixes(cloud);
+    counts.repeats = repeated.count;
+    for (const auto& [first, second] : repeated.file_pairs) {
+        counts.repeating_files.emplace_back(files[first].source_file, files[second].source_file);
+    }
     counts.far = leave_out_far_points(cloud);
-    unwrap_longitudes(cloud);
     if (is_cancelled(cancel)) {
         return std::nullopt;
     }
@@ -272,7 +301,16 @@ std::optional<BottomSurface> surface_or_nothing(std::span<const SoundingFile> fi
         return stopped(SurfaceStatus::too_few_points, too_few_places_text(cloud.size()), counts);
     }
     try {
-        return surface_from(cloud, settings, counts, cancel);
+        std::vector<BottomSurface> lakes;
+        for (const std::vector<std::uint32_t>& group : lake_groups(cloud)) {
+            SoundingCloud lake = cloud.subset(group);
+            std::optional<BottomSurface> surface = lake_surface(lake, settings, counts, cancel);
+            if (!surface) {
+                return std::nullopt;
+            }
+            lakes.push_back(std::move(*surface));
+        }
+        return joined_lakes(std::move(lakes), counts);
     } catch (const gdal_support::GdalFailure& failure) {
         return stopped(SurfaceStatus::failed, surface_failed_text(failure.what()), counts);
     }

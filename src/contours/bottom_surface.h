@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvenil {
@@ -29,6 +30,10 @@ struct DepthGrid {
     double north = 0.0;
     // columns * rows depths in metres, row after row from the south, west to east; NaN where blank.
     std::vector<float> depths;
+    // The tracks' spacing where each cell lies, in metres, as depths; NaN where blank. A ring of an isobath
+    // narrower than it is noise (see trace_isobaths). May be empty (then the surface's track_spacing_m
+    // holds).
+    std::vector<float> track_spacing;
 
     // The same grid in the local metric frame, for tracing and testing: the south-west corner of the grid
     // in metres from the frame's centre, and the centre in degrees.
@@ -40,14 +45,22 @@ struct DepthGrid {
     float depth(std::size_t column, std::size_t row) const { return depths[row * columns + column]; }
 };
 
-// How the soundings were used. The counts add up to the number of points that have a depth.
+// How the soundings were used. The points that have a depth add up to used + dropped + far + repeats +
+// stay_fixes - stay_places: each place where the boat stood is used as one sounding.
 struct SoundingCounts {
-    std::size_t used = 0;    // taken into the surface (before merging)
-    std::size_t dropped = 0; // junk: a depth at or below 0.3 m or beyond 11,000 m, an isolated spike, a point
-                             // with no other within the largest gap, an infinity or a position that is none
-    std::size_t far = 0;     // left out because they have no company (a bad fix)
-    std::size_t merged = 0;  // places the surface was triangulated over, after merging close points
-    double merge_size_m = 0; // side of the square within which points were merged
+    std::size_t used = 0;     // taken into the surface (before thinning)
+    std::size_t dropped = 0;  // junk: a depth at or below 0.3 m or beyond 11,000 m, an isolated spike, a
+                              // dropout along the track, a point with no other within a given largest gap, an
+                              // infinity or a position that is none
+    std::size_t far = 0;      // left out because they have no company (a bad fix)
+    std::size_t dropouts = 0; // of the dropped, the dropouts along a track
+    std::size_t repeats = 0;  // fixes an earlier file already had (a log exported twice), counted once
+    // The files that share them, by name, each pair once.
+    std::vector<std::pair<std::string, std::string>> repeating_files;
+    std::size_t stay_fixes = 0;  // fixes where the boat stood (anchored, at the ramp)...
+    std::size_t stay_places = 0; // ...and the places they became, one sounding each
+    std::size_t merged = 0;      // places the surface was triangulated over, after thinning the tracks
+    double merge_size_m = 0;     // the longest stretch of track one place stands for
 };
 
 enum class SurfaceStatus {
@@ -66,10 +79,20 @@ struct BottomSurface {
     DepthGrid grid;           // empty unless built
     double min_depth_m = 0.0; // range of the depths used (corrections included)
     double max_depth_m = 0.0;
-    double largest_gap_m = 0.0; // the gap the surface was cut at: the one asked for, or the survey's own
-    // How far apart the survey's tracks run: the median width of its triangles by area. A closed isobath
-    // shorter than a circle this wide is left out (see trace_isobaths).
+    // The gap the surface was cut at: the one asked for, or the survey's own where it lies, whose median over
+    // the painted water this is and whose range (5th to 95th percentile by area) follows.
+    double largest_gap_m = 0.0;
+    double least_gap_m = 0.0;
+    double most_gap_m = 0.0;
+    // Of the area between the soundings, the share left blank as wider than its gap.
+    double blank_share = 0.0;
+    // How far apart the survey's tracks run: the median over the painted water (each cell's own is in the
+    // grid's track_spacing).
     double track_spacing_m = 0.0;
+    // Groups of soundings far apart (another lake) each get a surface of their own in their own frame: the
+    // largest is `grid`, the others, largest first, are here. Their depths count in min and max_depth_m.
+    std::vector<DepthGrid> more_lakes;
+    std::size_t lakes() const { return status == SurfaceStatus::built ? 1 + more_lakes.size() : 0; }
 };
 
 // Builds the surface. Safe to call from any thread, several at once. Throws only std::bad_alloc; every other

@@ -27,6 +27,11 @@ std::string all_blank_text(double largest_gap_m) {
            "): поверхность дна пуста. Увеличьте наибольший разрыв.";
 }
 
+std::string dried_file_text(const std::string& source_file) {
+    return "Поправки делают большую часть глубин файла «" + source_file +
+           "» нулевыми или отрицательными: проверьте смещение датчика и поправку уровня этого файла.";
+}
+
 std::string surface_failed_text(const std::string& reason) {
     return "Не удалось построить поверхность дна: " + reason;
 }

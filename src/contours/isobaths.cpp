@@ -107,8 +107,49 @@ gdal_support::DatasetHandle raster_of(const DepthGrid& grid) {
     return raster;
 }
 
-// The line of a feature in degrees; none when it is no line or a closed one shorter than shortest_ring_m.
-Isobath isobath_of(OGRFeature& feature, const LocalProjection& projection, double shortest_ring_m) {
+// The tracks' spacing where a ring lies: the median over the cells under its points (at most
+// ring_spacing_samples of them); the fallback where the grid knows none there.
+constexpr std::size_t ring_spacing_samples = 32;
+
+double ring_spacing(const DepthGrid& grid, const OGRLineString& ring, double fallback) {
+    if (grid.track_spacing.size() != grid.depths.size() || grid.cell_size_m <= 0.0) {
+        return fallback;
+    }
+    const int count = ring.getNumPoints();
+    const int step = std::max(1, count / static_cast<int>(ring_spacing_samples));
+    std::vector<double> spacings;
+    for (int index = 0; index < count; index += step) {
+        const double column = (ring.getX(index) - grid.west_m) / grid.cell_size_m;
+        const double row = (ring.getY(index) - grid.south_m) / grid.cell_size_m;
+        // A ring runs between cell centres: the four cells around its point are all candidates.
+        for (const double dc : {-0.5, 0.5}) {
+            for (const double dr : {-0.5, 0.5}) {
+                const double c = std::floor(column + dc);
+                const double r = std::floor(row + dr);
+                if (c >= 0.0 && r >= 0.0 && c < static_cast<double>(grid.columns) &&
+                    r < static_cast<double>(grid.rows)) {
+                    const float spacing = grid.track_spacing[static_cast<std::size_t>(r) * grid.columns +
+                                                             static_cast<std::size_t>(c)];
+                    if (!std::isnan(spacing)) {
+                        spacings.push_back(spacing);
+                    }
+                }
+            }
+        }
+    }
+    if (spacings.empty()) {
+        return fallback;
+    }
+    const auto middle = spacings.begin() + static_cast<std::ptrdiff_t>(spacings.size() / 2);
+    std::nth_element(spacings.begin(), middle, spacings.end());
+    return *middle;
+}
+
+// The line of a feature in degrees; none when it is no line or a closed one shorter than a circle as wide as
+// the tracks' spacing where it lies: such a ring holds the soundings of one track at most, the sounder's
+// noise on flat ground far more often than a hump.
+Isobath isobath_of(OGRFeature& feature, const LocalProjection& projection, const DepthGrid& grid,
+                   double fallback_spacing_m) {
     Isobath line;
     line.depth_m = feature.GetFieldAsDouble(0);
     const OGRGeometry* geometry = feature.GetGeometryRef();
@@ -116,7 +157,8 @@ Isobath isobath_of(OGRFeature& feature, const LocalProjection& projection, doubl
         return line;
     }
     const OGRLineString* string = geometry->toLineString();
-    if (string->get_IsClosed() && string->get_Length() < shortest_ring_m) {
+    if (string->get_IsClosed() &&
+        string->get_Length() < std::numbers::pi * ring_spacing(grid, *string, fallback_spacing_m)) {
         return line;
     }
     std::vector<double> x(static_cast<std::size_t>(string->getNumPoints()));
@@ -133,9 +175,9 @@ Isobath isobath_of(OGRFeature& feature, const LocalProjection& projection, doubl
     return line;
 }
 
-// GDAL's contour generator over the grid, at the given levels, without the closed lines shorter than
-// shortest_ring_m (in the frame's metres). Returns false when cancelled.
-bool trace_levels(const DepthGrid& grid, const std::vector<double>& levels, double shortest_ring_m,
+// GDAL's contour generator over the grid, at the given levels, without the rings too small to be more than
+// noise (see isobath_of). Returns false when cancelled.
+bool trace_levels(const DepthGrid& grid, const std::vector<double>& levels, double fallback_spacing_m,
                   std::vector<Isobath>& lines, const std::atomic<bool>* cancel) {
     gdal_support::QuietErrors quiet;
     const auto raster = raster_of(grid);
@@ -158,14 +200,12 @@ bool trace_levels(const DepthGrid& grid, const std::vector<double>& levels, doub
     const LocalProjection projection(grid.centre_lon, grid.centre_lat);
     layer->ResetReading();
     while (OGRFeature* feature = layer->GetNextFeature()) {
-        Isobath line = isobath_of(*feature, projection, shortest_ring_m);
+        Isobath line = isobath_of(*feature, projection, grid, fallback_spacing_m);
         OGRFeature::DestroyFeature(feature);
         if (line.points.size() >= 2) {
             lines.push_back(std::move(line));
         }
     }
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const Isobath& a, const Isobath& b) { return a.depth_m < b.depth_m; });
     return true;
 }
 
@@ -238,12 +278,17 @@ std::optional<IsobathSet> isobaths_or_nothing(const BottomSurface& surface, std:
         return set;
     }
     try {
-        // A ring less than one track spacing across holds the soundings of one track at most: the sounder's
-        // noise on flat ground far more often than a hump, and a track of its own in the unit's GPX.
-        const double shortest_ring = std::numbers::pi * surface.track_spacing_m;
-        if (!trace_levels(surface.grid, levels, shortest_ring, set.lines, cancel)) {
+        if (!trace_levels(surface.grid, levels, surface.track_spacing_m, set.lines, cancel)) {
             return std::nullopt;
         }
+        // Each other lake in its own frame, at the same levels.
+        for (const DepthGrid& lake : surface.more_lakes) {
+            if (!trace_levels(lake, levels, surface.track_spacing_m, set.lines, cancel)) {
+                return std::nullopt;
+            }
+        }
+        std::stable_sort(set.lines.begin(), set.lines.end(),
+                         [](const Isobath& a, const Isobath& b) { return a.depth_m < b.depth_m; });
     } catch (const gdal_support::GdalFailure& failure) {
         set.lines.clear();
         set.message = isobaths_failed_text(failure.what());

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <utility>
 #include <vector>
@@ -25,7 +26,13 @@ constexpr double spike_slope_allowance = 0.1;
 // apart.
 constexpr double bucket_side_per_point_side = 2.0;
 constexpr double least_bucket_side_m = 1.0;
-constexpr std::size_t cancel_check_every = 1 << 15;
+constexpr std::size_t cancel_check_every = 1 << 10;
+// A point is judged by its neighbours only when at least this many readings of other runs are near: fewer
+// could be one spike themselves.
+constexpr std::size_t spike_least_witnesses = 3;
+// As survey_tracks' same_run: readings of one stretch of one track.
+constexpr double own_run_detour = 2.0;
+constexpr double own_run_slack_m = 2.0;
 
 bool is_position(double lon, double lat) {
     return std::isfinite(lon) && std::isfinite(lat) && std::abs(lat) <= 90.0 && std::abs(lon) <= 180.0;
@@ -56,11 +63,19 @@ public:
         std::size_t end;
     };
 
+    struct Candidate {
+        double squared_distance;
+        double depth;
+        double raw_depth;
+    };
+
     struct Scratch {
-        std::vector<std::pair<double, double>> candidates; // squared distance, depth
+        std::vector<Candidate> candidates;
         std::vector<Run> runs;
         std::vector<double> depths;
+        std::vector<double> raw_depths;
         std::vector<double> squared_distances;
+        bool own_run_near = false; // a reading of the point's own run lies within the reach
     };
 
     NeighbourBuckets(const SoundingCloud& cloud, double largest_gap_m)
@@ -86,6 +101,11 @@ public:
             x_.push_back(cloud.x[index]);
             y_.push_back(cloud.y[index]);
             depth_.push_back(cloud.depth[index]);
+            raw_depth_.push_back(cloud.has_tracks() ? cloud.raw_depth[index] : cloud.depth[index]);
+            if (cloud.has_tracks()) {
+                track_.push_back(cloud.track[index]);
+                along_.push_back(cloud.along[index]);
+            }
         }
         indices_ = order;
         // Beyond this many buckets the square covers every point.
@@ -95,6 +115,7 @@ public:
     std::size_t size() const { return keys_.size(); }
     std::uint64_t key(std::size_t position) const { return keys_[position]; }
     double depth(std::size_t position) const { return depth_[position]; }
+    double raw_depth(std::size_t position) const { return raw_depth_[position]; }
     std::uint32_t index(std::size_t position) const { return indices_[position]; }
 
     // The points of the 3 x 3 buckets around the bucket with this key, as three runs. The keys must come in
@@ -122,6 +143,7 @@ public:
     // the largest gap; of equally near ones the shallower), in no order. runs are its 3 x 3 buckets.
     void nearest_depths(std::size_t position, std::span<const Run> runs, Scratch& scratch) const {
         const double near = std::min(side_, largest_gap_);
+        scratch.own_run_near = false;
         std::size_t count = gather(position, runs, near, scratch);
         for (std::uint64_t reach = 2; count < spike_neighbours && near < largest_gap_; ++reach) {
             // Every point outside the square of this reach lies at least reach sides away.
@@ -138,22 +160,27 @@ public:
             // comparison of doubles that costs several times as much.
             std::nth_element(candidates.begin(), candidates.begin() + spike_neighbours,
                              candidates.begin() + static_cast<std::ptrdiff_t>(count),
-                             [](const std::pair<double, double>& a, const std::pair<double, double>& b) {
-                                 return a.first < b.first || (a.first == b.first && a.second < b.second);
+                             [](const Candidate& a, const Candidate& b) {
+                                 return a.squared_distance < b.squared_distance ||
+                                        (a.squared_distance == b.squared_distance && a.depth < b.depth);
                              });
             count = spike_neighbours;
         }
         scratch.depths.clear();
+        scratch.raw_depths.clear();
         scratch.squared_distances.clear();
         for (std::size_t slot = 0; slot < count; ++slot) {
-            scratch.squared_distances.push_back(candidates[slot].first);
-            scratch.depths.push_back(candidates[slot].second);
+            scratch.squared_distances.push_back(candidates[slot].squared_distance);
+            scratch.depths.push_back(candidates[slot].depth);
+            scratch.raw_depths.push_back(candidates[slot].raw_depth);
         }
     }
 
 private:
-    // Gathers the points of the runs, the point itself left out, and puts those within the radius first;
-    // gives their count. Without branching on the distance, which no processor can predict here.
+    // Gathers the points of the runs, the point itself and the readings of its own run left out (they are no
+    // independent witnesses: a dropout's neighbours along the track are the dropout), and puts those within
+    // the radius first; gives their count. Without branching on the distance, which no processor can predict
+    // here.
     std::size_t gather(std::size_t position, std::span<const Run> runs, double radius,
                        Scratch& scratch) const {
         std::size_t most = 0;
@@ -173,8 +200,11 @@ private:
                 const double dx = x_[other] - x;
                 const double dy = y_[other] - y;
                 const double squared = dx * dx + dy * dy;
-                candidates[count] = {squared, depth_[other]};
-                count += (squared <= squared_radius) & (other != position);
+                candidates[count] = {squared, depth_[other], raw_depth_[other]};
+                const bool near = (squared <= squared_radius) & (other != position);
+                const bool own = own_run(position, other, squared);
+                count += near & !own;
+                scratch.own_run_near |= near & own;
             }
         }
         return count;
@@ -196,6 +226,14 @@ private:
                             static_cast<std::size_t>(end - keys_.begin())});
         }
         return runs;
+    }
+
+    bool own_run(std::size_t position, std::size_t other, double squared_distance) const {
+        if (track_.empty() || track_[position] != track_[other]) {
+            return false;
+        }
+        return std::abs(along_[position] - along_[other]) <=
+               own_run_detour * std::sqrt(squared_distance) + own_run_slack_m;
     }
 
     std::uint64_t column_of(double x) const {
@@ -247,6 +285,9 @@ private:
     std::vector<double> x_;
     std::vector<double> y_;
     std::vector<double> depth_;
+    std::vector<double> raw_depth_;
+    std::vector<std::uint32_t> track_; // empty when the cloud has no tracks
+    std::vector<double> along_;
     std::vector<std::uint32_t> indices_;
 };
 
@@ -258,39 +299,104 @@ double median_of_few(std::vector<double>& values) {
 }
 
 // Farther from the median depth of the neighbours than half of it, and than the bottom could slope away
-// over the neighbours' median distance.
+// over the neighbours' median distance. Depths are compared as corrected, whatever their sign; the allowance
+// is half the sounder's own reading there, which is always positive.
 bool is_spike(double depth, NeighbourBuckets::Scratch& neighbours) {
     const double median = median_of_few(neighbours.depths);
+    const double allowance = median_of_few(neighbours.raw_depths) / 2.0;
     const double off = std::abs(depth - median);
-    // The distances matter only to the few points off by more than half the median.
-    return median > 0.0 && off > median / 2.0 &&
-           off >
-               median / 2.0 + spike_slope_allowance * std::sqrt(median_of_few(neighbours.squared_distances));
+    // The distances matter only to the few points off by more than the allowance.
+    return off > allowance &&
+           off > allowance + spike_slope_allowance * std::sqrt(median_of_few(neighbours.squared_distances));
+}
+
+} // namespace
+
+namespace {
+
+template <typename Value> void keep_flagged(std::vector<Value>& values, const std::vector<char>& flags) {
+    if (values.empty()) {
+        return;
+    }
+    std::size_t kept = 0;
+    for (std::size_t index = 0; index < flags.size(); ++index) {
+        if (flags[index]) {
+            values[kept++] = values[index];
+        }
+    }
+    values.resize(kept);
 }
 
 } // namespace
 
 void SoundingCloud::keep(const std::vector<char>& flags) {
-    std::size_t kept = 0;
-    for (std::size_t index = 0; index < size(); ++index) {
-        if (flags[index]) {
-            x[kept] = x[index];
-            y[kept] = y[index];
-            depth[kept] = depth[index];
-            ++kept;
+    keep_flagged(x, flags);
+    keep_flagged(y, flags);
+    keep_flagged(depth, flags);
+    keep_flagged(track, flags);
+    keep_flagged(raw_depth, flags);
+    keep_flagged(time, flags);
+    keep_flagged(along, flags);
+}
+
+void SoundingCloud::reserve(std::size_t count) {
+    x.reserve(count);
+    y.reserve(count);
+    depth.reserve(count);
+}
+
+void SoundingCloud::push_back_from(const SoundingCloud& other, std::size_t index) {
+    x.push_back(other.x[index]);
+    y.push_back(other.y[index]);
+    depth.push_back(other.depth[index]);
+    if (other.has_tracks()) {
+        track.push_back(other.track[index]);
+        raw_depth.push_back(other.raw_depth[index]);
+        time.push_back(other.time[index]);
+        if (!other.along.empty()) {
+            along.push_back(other.along[index]);
         }
     }
-    x.resize(kept);
-    y.resize(kept);
-    depth.resize(kept);
 }
+
+SoundingCloud SoundingCloud::subset(std::span<const std::uint32_t> indices) const {
+    SoundingCloud part;
+    part.reserve(indices.size());
+    for (std::uint32_t index : indices) {
+        part.push_back_from(*this, index);
+    }
+    return part;
+}
+
+namespace {
+
+// The order of a file's points along its track: by time where every usable point has one, else as written.
+std::vector<std::uint32_t> track_order(const SoundingCloud& cloud, std::size_t first, std::size_t end) {
+    std::vector<std::uint32_t> order(end - first);
+    for (std::size_t index = first; index < end; ++index) {
+        order[index - first] = static_cast<std::uint32_t>(index);
+    }
+    const bool timed = std::all_of(cloud.time.begin() + static_cast<std::ptrdiff_t>(first),
+                                   cloud.time.begin() + static_cast<std::ptrdiff_t>(end),
+                                   [](double time) { return !std::isnan(time); });
+    if (timed) {
+        std::stable_sort(order.begin(), order.end(), [&cloud](std::uint32_t a, std::uint32_t b) {
+            return cloud.time[a] < cloud.time[b];
+        });
+    }
+    return order;
+}
+
+} // namespace
 
 SoundingCloud collect_soundings(std::span<const SoundingFile> files, const BottomSettings& settings,
                                 std::size_t& dropped) {
     SoundingCloud cloud;
     dropped = 0;
-    for (const SoundingFile& file : files) {
+    for (std::size_t file_index = 0; file_index < files.size(); ++file_index) {
+        const SoundingFile& file = files[file_index];
         const double correction = settings.transducer_offset_m + level_correction(settings, file.source_file);
+        const std::size_t first = cloud.size();
         for (const PointRecord& point : file.points) {
             if (!point.depth || std::isnan(*point.depth)) {
                 continue;
@@ -304,12 +410,28 @@ SoundingCloud collect_soundings(std::span<const SoundingFile> files, const Botto
             cloud.x.push_back(point.lon);
             cloud.y.push_back(point.lat);
             cloud.depth.push_back(depth + correction);
+            cloud.track.push_back(static_cast<std::uint32_t>(file_index));
+            cloud.raw_depth.push_back(depth);
+            cloud.time.push_back(point.fix_time && std::isfinite(*point.fix_time)
+                                     ? *point.fix_time
+                                     : std::numeric_limits<double>::quiet_NaN());
+        }
+        const std::vector<std::uint32_t> order = track_order(cloud, first, cloud.size());
+        if (!std::is_sorted(order.begin(), order.end())) {
+            const SoundingCloud in_order = cloud.subset(order);
+            for (std::size_t slot = 0; slot < order.size(); ++slot) {
+                cloud.x[first + slot] = in_order.x[slot];
+                cloud.y[first + slot] = in_order.y[slot];
+                cloud.depth[first + slot] = in_order.depth[slot];
+                cloud.raw_depth[first + slot] = in_order.raw_depth[slot];
+                cloud.time[first + slot] = in_order.time[slot];
+            }
         }
     }
     return cloud;
 }
 
-std::optional<JudgedDepths> drop_spikes(SoundingCloud& cloud, double largest_gap_m,
+std::optional<JudgedDepths> drop_spikes(SoundingCloud& cloud, double largest_gap_m, bool drop_lone,
                                         const std::atomic<bool>* cancel) {
     JudgedDepths judged;
     if (cloud.size() == 0) {
@@ -327,10 +449,13 @@ std::optional<JudgedDepths> drop_spikes(SoundingCloud& cloud, double largest_gap
                 return std::nullopt;
             }
             buckets.nearest_depths(position, runs, scratch);
-            if (scratch.depths.empty()) {
-                kept[buckets.index(position)] = 0;
-                ++judged.lone;
-            } else if (is_spike(buckets.depth(position), scratch)) {
+            if (scratch.depths.empty() && !scratch.own_run_near) {
+                if (drop_lone) {
+                    kept[buckets.index(position)] = 0;
+                    ++judged.lone;
+                }
+            } else if (scratch.depths.size() >= spike_least_witnesses &&
+                       is_spike(buckets.depth(position), scratch)) {
                 kept[buckets.index(position)] = 0;
                 ++judged.spikes;
             }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -19,9 +20,13 @@ namespace {
 // own linear grid, so that rounding leaves no holes along the edges the triangles share.
 constexpr double inside_tolerance = 1e-10;
 constexpr int cancel_check_every = 4096;
-constexpr double outlier_share_of_median = 10.0;
 // A triangle whose area is no more than this share of its longest edge squared lies on one line.
 constexpr double flat_triangle_share = 1e-9;
+constexpr double outlier_share_of_median = 10.0;
+// The parts of the survey whose own spacing their triangles take (see spacing_of_parts).
+constexpr std::size_t tile_facets = 8000;
+constexpr std::size_t least_tile_facets = 800;
+constexpr double smallest_tile_m = 1.0;
 
 struct TriangulationDeleter {
     void operator()(GDALTriangulation* triangulation) const { GDALTriangulationFree(triangulation); }
@@ -165,14 +170,20 @@ double median_of(std::vector<double> values) {
     return *middle;
 }
 
-// The width that half the survey's water lies in narrower triangles of: the median width by area. Triangles
-// wider than outlier_share_of_median times the plain median are left out of it: the water between two parts
-// of a reservoir, or around a bay, must not set the gap that decides whether it is bridged.
-double typical_width(const std::vector<double>& widths, const std::vector<double>& areas) {
-    const double limit = outlier_share_of_median * median_of(widths);
+// The width that half the water of these triangles lies in narrower triangles of: the median width by area.
+// Triangles wider than outlier_share_of_median times the plain median are left out of it: the water out over
+// a bay, or between two parts of a reservoir, must not set the gap that decides whether it is bridged.
+double typical_width(const std::vector<double>& widths, const std::vector<double>& areas,
+                     const std::vector<std::uint32_t>& facets) {
+    std::vector<double> counted;
+    counted.reserve(facets.size());
+    for (std::uint32_t facet : facets) {
+        counted.push_back(widths[facet]);
+    }
+    const double limit = outlier_share_of_median * median_of(std::move(counted));
     std::vector<std::pair<double, double>> by_width;
     double total = 0.0;
-    for (std::size_t facet = 0; facet < widths.size(); ++facet) {
+    for (std::uint32_t facet : facets) {
         if (widths[facet] <= limit) {
             by_width.emplace_back(widths[facet], areas[facet]);
             total += areas[facet];
@@ -189,52 +200,172 @@ double typical_width(const std::vector<double>& widths, const std::vector<double
     return by_width.empty() ? 0.0 : by_width.back().first;
 }
 
-std::vector<double> widths_of(const GDALTriangulation& triangulation, const SoundingCloud& places,
-                              std::vector<double>& areas) {
-    std::vector<double> widths(static_cast<std::size_t>(triangulation.nFacets));
-    areas.resize(widths.size());
-    for (int facet = 0; facet < triangulation.nFacets; ++facet) {
-        const Facet triangle = facet_of(triangulation, facet, places);
-        widths[static_cast<std::size_t>(facet)] = width_of(triangle.corners);
-        areas[static_cast<std::size_t>(facet)] = area_of(triangle.corners);
+struct Box {
+    double west, south, side;
+};
+
+// The tracks' spacing where each triangle lies: the typical width of the triangles of its part of the survey.
+// The parts are squares split in four while they hold more than tile_facets triangles, so that a densely
+// sounded cove gets small parts of its own and open water crossed now and then large ones; a part with fewer
+// than least_tile_facets takes its parent's width.
+void spacing_of_parts(const Box& box, std::vector<std::uint32_t>& facets, double parent_width,
+                      const std::vector<double>& widths, const std::vector<double>& areas,
+                      const std::vector<Corner>& centroids, std::vector<double>& spacings) {
+    const double width =
+        facets.size() >= least_tile_facets ? typical_width(widths, areas, facets) : parent_width;
+    if (facets.size() <= tile_facets || box.side <= smallest_tile_m) {
+        for (std::uint32_t facet : facets) {
+            spacings[facet] = width;
+        }
+        return;
     }
-    return widths;
+    const double half = box.side / 2.0;
+    std::vector<std::uint32_t> quarters[4];
+    for (std::uint32_t facet : facets) {
+        const int east = centroids[facet].x >= box.west + half ? 1 : 0;
+        const int north = centroids[facet].y >= box.south + half ? 2 : 0;
+        quarters[east + north].push_back(facet);
+    }
+    facets.clear();
+    facets.shrink_to_fit();
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const Box part{box.west + (quarter & 1 ? half : 0.0), box.south + (quarter & 2 ? half : 0.0), half};
+        spacing_of_parts(part, quarters[quarter], width, widths, areas, centroids, spacings);
+    }
+}
+
+struct FacetMeasures {
+    std::vector<double> widths;
+    std::vector<double> areas;
+    std::vector<double> spacings;
+};
+
+FacetMeasures measure_facets(const GDALTriangulation& triangulation, const SoundingCloud& places,
+                             double least_spacing_m) {
+    FacetMeasures measures;
+    const auto facets = static_cast<std::size_t>(triangulation.nFacets);
+    measures.widths.resize(facets);
+    measures.areas.resize(facets);
+    std::vector<Corner> centroids(facets);
+    for (std::size_t facet = 0; facet < facets; ++facet) {
+        const Facet triangle = facet_of(triangulation, static_cast<int>(facet), places);
+        measures.widths[facet] = width_of(triangle.corners);
+        measures.areas[facet] = area_of(triangle.corners);
+        centroids[facet] = {(triangle.corners[0].x + triangle.corners[1].x + triangle.corners[2].x) / 3.0,
+                            (triangle.corners[0].y + triangle.corners[1].y + triangle.corners[2].y) / 3.0};
+    }
+    measures.spacings.assign(facets, 0.0);
+    if (facets == 0) {
+        return measures;
+    }
+    const auto [west, east] = std::minmax_element(places.x.begin(), places.x.end());
+    const auto [south, north] = std::minmax_element(places.y.begin(), places.y.end());
+    const Box whole{*west, *south, std::max({*east - *west, *north - *south, smallest_tile_m})};
+    std::vector<std::uint32_t> all(facets);
+    for (std::size_t facet = 0; facet < facets; ++facet) {
+        all[facet] = static_cast<std::uint32_t>(facet);
+    }
+    const double survey_width = typical_width(measures.widths, measures.areas, all);
+    spacing_of_parts(whole, all, survey_width, measures.widths, measures.areas, centroids, measures.spacings);
+    for (double& spacing : measures.spacings) {
+        spacing = std::max(spacing, least_spacing_m);
+    }
+    return measures;
+}
+
+// The value below which this share of the area lies, over (value, area) pairs.
+double area_quantile(std::vector<std::pair<double, double>> values, double share) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    double total = 0.0;
+    for (const auto& value : values) {
+        total += value.second;
+    }
+    double area = 0.0;
+    for (const auto& [value, value_area] : values) {
+        area += value_area;
+        if (area >= share * total) {
+            return value;
+        }
+    }
+    return values.back().first;
+}
+
+constexpr double gap_range_low_share = 0.05;
+constexpr double gap_range_high_share = 0.95;
+
+// The gap of each facet (NaN where it has none: blank) and the surface's figures of them.
+std::vector<double> facet_gaps(const FacetMeasures& measures, std::optional<double> largest_gap_m,
+                               TriangleSurface& surface, double& painted_area) {
+    const std::size_t facets = measures.widths.size();
+    std::vector<double> gaps(facets, std::numeric_limits<double>::quiet_NaN());
+    std::vector<std::pair<double, double>> painted_gaps;
+    std::vector<std::pair<double, double>> painted_spacings;
+    double total_area = 0.0;
+    painted_area = 0.0;
+    for (std::size_t facet = 0; facet < facets; ++facet) {
+        const double spacing = measures.spacings[facet];
+        if (largest_gap_m) {
+            gaps[facet] = *largest_gap_m;
+        } else if (!std::isnan(spacing)) {
+            gaps[facet] = auto_gap_share_of_median * spacing;
+        }
+        total_area += measures.areas[facet];
+        if (measures.widths[facet] <= gaps[facet]) {
+            painted_area += measures.areas[facet];
+            painted_gaps.emplace_back(gaps[facet], measures.areas[facet]);
+            if (!std::isnan(spacing)) {
+                painted_spacings.emplace_back(spacing, measures.areas[facet]);
+            }
+        }
+    }
+    surface.largest_gap_m = largest_gap_m ? *largest_gap_m : area_quantile(painted_gaps, 0.5);
+    surface.least_gap_m = largest_gap_m ? *largest_gap_m : area_quantile(painted_gaps, gap_range_low_share);
+    surface.most_gap_m = largest_gap_m ? *largest_gap_m : area_quantile(painted_gaps, gap_range_high_share);
+    surface.track_spacing_m = area_quantile(painted_spacings, 0.5);
+    surface.blank_share = total_area > 0.0 ? 1.0 - painted_area / total_area : 0.0;
+    return gaps;
+}
+
+// Paints the spacing of a facet into the cells it filled (those whose depth it set).
+void fill_spacing(const Corner (&corners)[3], float spacing, const MetricGrid& grid,
+                  const std::vector<float>& cells, std::vector<float>& spacing_cells) {
+    CellBox box;
+    if (!box.cover(corners, grid)) {
+        return;
+    }
+    for (std::size_t row = box.first_row; row <= box.last_row; ++row) {
+        for (std::size_t column = box.first_column; column <= box.last_column; ++column) {
+            const std::size_t cell = row * grid.columns + column;
+            if (!std::isnan(cells[cell]) && std::isnan(spacing_cells[cell])) {
+                spacing_cells[cell] = spacing;
+            }
+        }
+    }
 }
 
 } // namespace
 
-double track_spacing_of(const SoundingCloud& places) {
-    gdal_support::QuietErrors quiet;
-    const Triangulation triangulation = triangulate(places);
-    std::vector<double> areas;
-    const std::vector<double> widths = widths_of(*triangulation, places, areas);
-    return widths.empty() ? 0.0 : typical_width(widths, areas);
-}
-
 bool grid_over_triangles(const SoundingCloud& places, std::optional<double> largest_gap_m,
-                         const GridPlanner& plan_grid, TriangleSurface& surface,
+                         double least_spacing_m, const GridPlanner& plan_grid, TriangleSurface& surface,
                          const std::atomic<bool>* cancel) {
     gdal_support::QuietErrors quiet;
     const Triangulation triangulation = triangulate(places);
     const int facets = triangulation->nFacets;
-    std::vector<double> areas;
-    const std::vector<double> widths = widths_of(*triangulation, places, areas);
+    const FacetMeasures measures = measure_facets(*triangulation, places, least_spacing_m);
     if (is_cancelled(cancel)) {
         return false;
     }
-    surface.track_spacing_m = widths.empty() ? 0.0 : typical_width(widths, areas);
-    surface.largest_gap_m =
-        largest_gap_m ? *largest_gap_m : auto_gap_share_of_median * surface.track_spacing_m;
     double painted_area = 0.0;
-    for (int facet = 0; facet < facets; ++facet) {
-        if (widths[static_cast<std::size_t>(facet)] <= surface.largest_gap_m) {
-            painted_area += areas[static_cast<std::size_t>(facet)];
-        }
-    }
+    const std::vector<double> gaps = facet_gaps(measures, largest_gap_m, surface, painted_area);
     surface.grid = plan_grid(painted_area);
     const MetricGrid& grid = surface.grid;
     std::vector<float>& cells = surface.cells;
-    cells.assign(grid.columns * grid.rows, std::numeric_limits<float>::quiet_NaN());
+    constexpr float blank = std::numeric_limits<float>::quiet_NaN();
+    cells.assign(grid.columns * grid.rows, blank);
+    surface.spacing_cells.assign(cells.size(), blank);
     // Wide triangles are blanked after all the others are filled, so that a cell centre on an edge a wide
     // triangle shares with a narrow one stays blank.
     std::vector<int> wide;
@@ -242,21 +373,26 @@ bool grid_over_triangles(const SoundingCloud& places, std::optional<double> larg
         if (facet % cancel_check_every == 0 && is_cancelled(cancel)) {
             return false;
         }
-        if (widths[static_cast<std::size_t>(facet)] > surface.largest_gap_m) {
+        const auto index = static_cast<std::size_t>(facet);
+        const double width = measures.widths[index];
+        if (!(width <= gaps[index])) {
             wide.push_back(facet);
             continue;
         }
         // A triangle of three places on one line has no inside: GDAL still gives it coordinates, which would
         // paint the cells beyond the line.
-        const double width = widths[static_cast<std::size_t>(facet)];
-        if (areas[static_cast<std::size_t>(facet)] <= flat_triangle_share * width * width) {
+        if (measures.areas[index] <= flat_triangle_share * width * width) {
             continue;
         }
         const Facet triangle = facet_of(*triangulation, facet, places);
         fill_triangle(*triangulation, facet, triangle.corners, triangle.depths, grid, cells);
+        const double spacing = std::isnan(measures.spacings[index]) ? width : measures.spacings[index];
+        fill_spacing(triangle.corners, static_cast<float>(spacing), grid, cells, surface.spacing_cells);
     }
     for (int facet : wide) {
-        blank_triangle(facet_of(*triangulation, facet, places).corners, grid, cells);
+        const Facet triangle = facet_of(*triangulation, facet, places);
+        blank_triangle(triangle.corners, grid, cells);
+        blank_triangle(triangle.corners, grid, surface.spacing_cells);
     }
     return !is_cancelled(cancel);
 }

@@ -24,30 +24,38 @@ struct MetricGrid {
     std::size_t rows = 0;
 };
 
-// The gap a survey bridges when none is given: this many times its track spacing (track_spacing_of). Between
-// parallel tracks a triangle is about one spacing wide, so a bay wider than three spacings stays blank, while
-// the wider triangles between the loops of a wandering boat or along the banks of a zig-zag are kept.
+// The gap a survey bridges when none is given: this many times its track spacing where it lies (see
+// grid_over_triangles). Between parallel tracks a triangle is about one spacing wide, so a bay wider than
+// three spacings stays blank, while the wider triangles between the loops of a wandering boat or along the
+// banks of a zig-zag are kept.
 inline constexpr double auto_gap_share_of_median = 2.5;
 
 struct TriangleSurface {
-    double largest_gap_m = 0.0;   // the one given, or the survey's own
-    double track_spacing_m = 0.0; // the median width of the triangles by area (see track_spacing_of)
+    // The gap the painted water was cut at: the one given, or the survey's own where it lies, whose median
+    // and range (by area, the 5th to the 95th percentile) these are.
+    double largest_gap_m = 0.0;
+    double least_gap_m = 0.0;
+    double most_gap_m = 0.0;
+    double track_spacing_m = 0.0; // the median spacing of the tracks over the painted water, by area
+    double blank_share = 0.0;     // of the triangulated area, the share left blank as wider than its gap
     MetricGrid grid;
-    std::vector<float> cells; // row after row from the south, NaN where blank
+    std::vector<float> cells;         // row after row from the south, NaN where blank
+    std::vector<float> spacing_cells; // the tracks' spacing where each painted cell lies, NaN where blank
 };
-
-// How far apart the places' tracks run: the median width of their triangles by area, leaving out those ten
-// times wider than the median by count (the water between two parts of a reservoir, a bay). Throws as
-// grid_over_triangles.
-double track_spacing_of(const SoundingCloud& places);
 
 // Chooses the grid once the painted water is known: its area in square metres.
 using GridPlanner = std::function<MetricGrid(double painted_area_m2)>;
 
-// The depths of the grid's cells. A cell centre on the edge of a wide triangle is blank. Throws
+// The depths of the grid's cells over a Delaunay triangulation of the places (thinned tracks, see
+// track_thinning.h). Each place's track spacing is the narrowest triangle reaching from it across to another
+// track (a triangle's width across its own track's edge, else its longest edge), steadied by the places
+// beside it on its track; a triangle's is the widest of its corners', at least `least_spacing_m` (the
+// stretch one place stands for). A triangle wider than its gap stays blank: the given largest gap, or
+// auto_gap_share_of_median times its spacing, so that a dense cove and open water crossed now and then are
+// each painted between their own tracks. A cell centre on the edge of a wide triangle is blank. Throws
 // gdal_support::GdalFailure when the triangulation fails. Returns false when cancelled.
 bool grid_over_triangles(const SoundingCloud& places, std::optional<double> largest_gap_m,
-                         const GridPlanner& plan_grid, TriangleSurface& surface,
+                         double least_spacing_m, const GridPlanner& plan_grid, TriangleSurface& surface,
                          const std::atomic<bool>* cancel);
 
 } // namespace orvenil

@@ -247,7 +247,7 @@ TEST(SpikeTest, AnIsolatedSpikeIsFoundInDenseAndSpreadSoundings) {
         const std::size_t count = cloud->size();
         cloud->depth[12] = 15.0;
 
-        EXPECT_EQ(drop_spikes(*cloud, 50.0, nullptr)->spikes, 1u);
+        EXPECT_EQ(drop_spikes(*cloud, 50.0, true, nullptr)->spikes, 1u);
         EXPECT_EQ(cloud->size(), count - 1);
         EXPECT_EQ(std::count(cloud->depth.begin(), cloud->depth.end(), 15.0), 0);
     }
@@ -382,8 +382,8 @@ TEST(BottomMapTest, MergingBoundsTheTriangulationButNeverBlanksTheSurface) {
             << level;
     }
 
-    // With the usual gap the squares stop at half of it, above the bound: no cell inside the tracks is left
-    // blank and the rings stay whole.
+    // With the usual gap the stretches stop at half of it, above the bound: no cell inside the tracks is
+    // left blank and the rings stay whole.
     settings.largest_gap_m = 50.0;
     settings.max_surface_points = 100;
     const BottomMap bounded = make_bottom_map(one_file(points), settings);

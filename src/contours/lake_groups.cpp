@@ -1,0 +1,99 @@
+#include "contours/lake_groups.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <numeric>
+#include <unordered_map>
+
+namespace orvenil {
+
+namespace {
+
+constexpr double earth_radius_m = 6'378'137.0;
+// Cell numbers are shifted so that three of them fit 21 bits each: the Earth's radius is some 3,200 cells.
+constexpr std::int64_t cell_shift = 1 << 20;
+
+std::uint64_t cell_key(std::int64_t x, std::int64_t y, std::int64_t z) {
+    return (static_cast<std::uint64_t>(x + cell_shift) << 42) |
+           (static_cast<std::uint64_t>(y + cell_shift) << 21) | static_cast<std::uint64_t>(z + cell_shift);
+}
+
+// The cell on a cube lattice over the Earth's centre: points of touching cells lie within some 3.5 cells.
+struct Cell {
+    std::int64_t x, y, z;
+};
+
+Cell cell_of(double lon, double lat) {
+    const double lambda = lon * std::numbers::pi / 180.0;
+    const double phi = lat * std::numbers::pi / 180.0;
+    const auto index = [](double metres) {
+        return static_cast<std::int64_t>(std::floor(metres / lake_separation_m));
+    };
+    return {index(earth_radius_m * std::cos(phi) * std::cos(lambda)),
+            index(earth_radius_m * std::cos(phi) * std::sin(lambda)), index(earth_radius_m * std::sin(phi))};
+}
+
+class DisjointSets {
+public:
+    explicit DisjointSets(std::size_t count) : parent_(count) {
+        std::iota(parent_.begin(), parent_.end(), 0);
+    }
+    std::size_t root(std::size_t item) {
+        while (parent_[item] != item) {
+            parent_[item] = parent_[parent_[item]];
+            item = parent_[item];
+        }
+        return item;
+    }
+    void join(std::size_t a, std::size_t b) { parent_[root(a)] = root(b); }
+
+private:
+    std::vector<std::size_t> parent_;
+};
+
+} // namespace
+
+std::vector<std::vector<std::uint32_t>> lake_groups(const SoundingCloud& cloud) {
+    std::unordered_map<std::uint64_t, std::size_t> cell_numbers;
+    std::vector<Cell> cells;
+    std::vector<std::size_t> cell_of_point(cloud.size());
+    for (std::size_t index = 0; index < cloud.size(); ++index) {
+        const Cell cell = cell_of(cloud.x[index], cloud.y[index]);
+        const auto [found, inserted] =
+            cell_numbers.try_emplace(cell_key(cell.x, cell.y, cell.z), cells.size());
+        if (inserted) {
+            cells.push_back(cell);
+        }
+        cell_of_point[index] = found->second;
+    }
+    DisjointSets sets(cells.size());
+    for (std::size_t number = 0; number < cells.size(); ++number) {
+        const Cell& cell = cells[number];
+        for (std::int64_t dx = -1; dx <= 1; ++dx) {
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                for (std::int64_t dz = -1; dz <= 1; ++dz) {
+                    const auto found = cell_numbers.find(cell_key(cell.x + dx, cell.y + dy, cell.z + dz));
+                    if (found != cell_numbers.end()) {
+                        sets.join(number, found->second);
+                    }
+                }
+            }
+        }
+    }
+    std::unordered_map<std::size_t, std::size_t> group_of_root;
+    std::vector<std::vector<std::uint32_t>> groups;
+    for (std::size_t index = 0; index < cloud.size(); ++index) {
+        const auto [found, inserted] =
+            group_of_root.try_emplace(sets.root(cell_of_point[index]), groups.size());
+        if (inserted) {
+            groups.emplace_back();
+        }
+        groups[found->second].push_back(static_cast<std::uint32_t>(index));
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    return groups;
+}
+
+} // namespace orvenil
