@@ -38,6 +38,9 @@ std::string track_counts_text(const SoundingCounts& counts) {
         }
         text += ")";
     }
+    for (const std::string& warning : counts.level_warnings) {
+        text += "; " + (warning.ends_with('.') ? warning.substr(0, warning.size() - 1) : warning);
+    }
     return text;
 }
 

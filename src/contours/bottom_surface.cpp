@@ -3,6 +3,7 @@
 #include "contours/cancel_flag.h"
 #include "contours/contour_messages.h"
 #include "contours/far_fixes.h"
+#include "contours/file_levels.h"
 #include "contours/gdal_support.h"
 #include "contours/lake_groups.h"
 #include "contours/local_projection.h"
@@ -236,6 +237,23 @@ std::optional<BottomSurface> lake_surface(SoundingCloud& cloud, const BottomSett
     return surface;
 }
 
+// The warnings of files whose levels disagree where their tracks meet.
+std::vector<std::string> level_warnings(std::span<const SoundingFile> files, const BottomSettings& settings) {
+    std::vector<std::string> warnings;
+    CrossoverLevels levels;
+    try {
+        levels = crossover_levels(files, settings);
+    } catch (const gdal_support::GdalFailure&) {
+        return warnings; // no frame for the files: the surface says why
+    }
+    for (const LevelDisagreement& disagreement : levels.disagreements) {
+        warnings.push_back(level_disagreement_text(files[disagreement.first_file].source_file,
+                                                   files[disagreement.second_file].source_file,
+                                                   disagreement));
+    }
+    return warnings;
+}
+
 // The file whose corrected depths lie mostly at or below 0 m, if any: its corrections are wrong.
 std::optional<std::size_t> dried_file(const SoundingCloud& cloud, std::size_t files) {
     std::vector<std::size_t> dry(files, 0);
@@ -293,6 +311,9 @@ std::optional<BottomSurface> surface_or_nothing(std::span<const SoundingFile> fi
         counts.repeating_files.emplace_back(files[first].source_file, files[second].source_file);
     }
     counts.far = leave_out_far_points(cloud);
+    if (files.size() > 1) {
+        counts.level_warnings = level_warnings(files, settings);
+    }
     if (is_cancelled(cancel)) {
         return std::nullopt;
     }

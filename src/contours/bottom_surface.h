@@ -59,8 +59,12 @@ struct SoundingCounts {
     std::vector<std::pair<std::string, std::string>> repeating_files;
     std::size_t stay_fixes = 0;  // fixes where the boat stood (anchored, at the ramp)...
     std::size_t stay_places = 0; // ...and the places they became, one sounding each
-    std::size_t merged = 0;      // places the surface was triangulated over, after thinning the tracks
-    double merge_size_m = 0;     // the longest stretch of track one place stands for
+    // Where the tracks of two files meet and their depths disagree by more than a sounder's error, the
+    // Russian warning naming both and the estimate (see file_levels.h); the corrections are the user's to
+    // apply.
+    std::vector<std::string> level_warnings;
+    std::size_t merged = 0;  // places the surface was triangulated over, after thinning the tracks
+    double merge_size_m = 0; // the longest stretch of track one place stands for
 };
 
 enum class SurfaceStatus {
