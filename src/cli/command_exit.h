@@ -15,7 +15,7 @@ inline constexpr std::string_view usage_text =
     "usage: orvenil-convert {sonar-csv|route-csv|route-gpx} [--overwrite] OUT IN...\n"
     "       orvenil-convert contours [--overwrite] OUT.{gpx|kml|geojson} IN.gpx... "
     "[--interval M] [--max-gap M|auto] [--offset M]"
-    " [--level FILE=M]...\n"
+    " [--level FILE=M|auto]...\n"
     "       orvenil-convert chart [--overwrite] OUT.img IN.gpx... [--merge EXISTING.img] [--name TEXT] "
     "[the contours options]";
 

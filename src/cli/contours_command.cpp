@@ -5,8 +5,11 @@
 #include "chart/depth_chart.h"
 #include "cli/command_exit.h"
 #include "cli/contours_module.h"
+#include "cli/input_levels.h"
 #include "cli/output_guard.h"
+#include "cli/sonar_inputs.h"
 #include "contours/bottom_map.h"
+#include "contours/file_levels.h"
 #include "contours/isobath_export.h"
 #include "gpx/number_text.h"
 #include "gpx/path_text.h"
@@ -20,6 +23,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -34,8 +38,13 @@ namespace {
 struct ContourRequest {
     std::filesystem::path out;
     std::vector<std::filesystem::path> inputs;
+    std::vector<std::string> input_names; // as the corrections and messages name them (input_names)
     BottomSettings settings;
     bool overwrite = false;
+    // --level auto: the crossover estimates of the levels for every input without a --level of its own.
+    bool automatic_levels = false;
+    std::vector<std::size_t> inputs_levelled; // the inputs given a --level FILE=M
+    std::vector<std::string> levels_applied;  // what --level auto did, said with the result
 };
 
 // A length given on the command line; a decimal comma is welcome, as everywhere in the program.
@@ -47,10 +56,28 @@ std::optional<double> length_argument(const std::string& text) {
     return value;
 }
 
+// Each --level FILE=M as a correction of the inputs FILE names; the problem when it names none or is
+// ambiguous.
+std::optional<std::string> take_levels(const std::vector<std::pair<std::string, double>>& levels,
+                                       ContourRequest& request) {
+    std::vector<std::size_t> named;
+    for (const auto& [file, correction] : levels) {
+        if (auto problem = inputs_named(file, request.inputs, named)) {
+            return problem;
+        }
+        for (std::size_t input : named) {
+            request.settings.level_corrections_m[request.input_names[input]] = correction;
+            request.inputs_levelled.push_back(input);
+        }
+    }
+    return std::nullopt;
+}
+
 // Reads the options and the positional arguments in any order; gives the problem when they are wrong.
 std::optional<std::string> parse_contour_arguments(const std::vector<std::filesystem::path>& args,
                                                    ContourRequest& request) {
     std::vector<std::filesystem::path> positional;
+    std::vector<std::pair<std::string, double>> levels; // FILE as given, M
     for (std::size_t index = 1; index < args.size(); ++index) {
         const std::string arg = path_utf8(args[index]);
         if (arg.rfind("--", 0) != 0) {
@@ -65,14 +92,18 @@ std::optional<std::string> parse_contour_arguments(const std::vector<std::filesy
             return arg + " needs a value";
         }
         const std::string value = path_utf8(args[++index]);
+        if (arg == "--level" && value == "auto") {
+            request.automatic_levels = true;
+            continue;
+        }
         if (arg == "--level") {
             const std::size_t equals = value.rfind('=');
             const auto correction =
                 equals == std::string::npos ? std::nullopt : length_argument(value.substr(equals + 1));
             if (!correction || equals == 0) {
-                return "--level wants FILE=M, not " + value;
+                return "--level wants FILE=M or auto, not " + value;
             }
-            request.settings.level_corrections_m[value.substr(0, equals)] = *correction;
+            levels.emplace_back(value.substr(0, equals), *correction);
             continue;
         }
         if (arg == "--max-gap" && value == "auto") {
@@ -98,14 +129,8 @@ std::optional<std::string> parse_contour_arguments(const std::vector<std::filesy
     }
     request.out = positional.front();
     request.inputs.assign(positional.begin() + 1, positional.end());
-    for (const auto& [file, correction] : request.settings.level_corrections_m) {
-        const bool named = std::any_of(request.inputs.begin(), request.inputs.end(),
-                                       [&](const auto& input) { return base_name_utf8(input) == file; });
-        if (!named) {
-            return "--level names " + file + ", which is no input's file name";
-        }
-    }
-    return std::nullopt;
+    request.input_names = input_names(request.inputs);
+    return take_levels(levels, request);
 }
 
 // The settings' faults, an OUT that is one of the files read, or an existing OUT without --overwrite: the
@@ -128,18 +153,52 @@ std::optional<int> usage_problem(const ContourRequest& request,
     return std::nullopt;
 }
 
-// The inputs read as the sonar tab reads them and their bottom made by the map's own function; the failure
-// status after saying why when there is no bottom with isobaths.
-std::optional<int> read_bottom_map(const ContourRequest& request, BottomMap& map) {
-    std::vector<SonarFileTable> tables;
-    for (const std::filesystem::path& input : request.inputs) {
-        try {
-            tables.push_back(parse_sonar_gpx(input));
-        } catch (const std::exception& error) {
-            return fail(sonar_file_error_text(input, error.what()));
+// With --level auto, the crossover estimate of every input's level that meets another and has no --level of
+// its own joins the settings, to be said with the result; without, each pair of inputs that disagree is
+// warned about, with how to set it right. The output is written either way.
+void settle_levels(std::span<const SoundingFile> files, ContourRequest& request) {
+    const CrossoverLevels levels = crossover_levels(files, request.settings, request.inputs_levelled);
+    if (!request.automatic_levels) {
+        for (const LevelDisagreement& pair : levels.disagreements) {
+            std::cerr << level_disagreement_text(files[pair.first_file].source_file,
+                                                 files[pair.second_file].source_file, pair)
+                      << '\n';
+        }
+        if (!levels.disagreements.empty()) {
+            std::cerr << "Чтобы выровнять уровни файлов по их пересечениям, добавьте --level auto.\n";
+        }
+        return;
+    }
+    for (std::size_t file = 0; file < files.size(); ++file) {
+        const bool levelled = std::find(request.inputs_levelled.begin(), request.inputs_levelled.end(),
+                                        file) != request.inputs_levelled.end();
+        if (!levelled && levels.files[file].crossings > 0) {
+            request.settings.level_corrections_m[files[file].source_file] = levels.files[file].correction_m;
+            request.levels_applied.push_back(
+                level_estimate_text(files[file].source_file, levels.files[file]));
         }
     }
-    map = make_bottom_map(sounding_files(tables), request.settings);
+}
+
+void say_levels_applied(const ContourRequest& request) {
+    for (const std::string& applied : request.levels_applied) {
+        std::cout << applied << '\n';
+    }
+}
+
+// The inputs read as the sonar tab reads them and their bottom made by the map's own function; the failure
+// status after saying why when there is no bottom with isobaths.
+std::optional<int> read_bottom_map(ContourRequest& request, BottomMap& map) {
+    std::vector<SonarFileTable> tables;
+    if (const auto failure = read_sonar_inputs(request.inputs, tables)) {
+        return fail(*failure);
+    }
+    std::vector<SoundingFile> files;
+    for (std::size_t input = 0; input < tables.size(); ++input) {
+        files.push_back({request.input_names[input], tables[input].points});
+    }
+    settle_levels(files, request);
+    map = make_bottom_map(files, request.settings);
     if (map.surface.status != SurfaceStatus::built) {
         return fail(map.surface.message);
     }
@@ -170,6 +229,7 @@ int contours(const std::vector<std::filesystem::path>& args) {
     } catch (const std::exception& error) {
         return fail(error.what());
     }
+    say_levels_applied(request);
     std::cout << bottom_map_status_text(map) << '\n';
     return exit_success;
 }
@@ -243,6 +303,7 @@ int chart(std::vector<std::filesystem::path> args) {
     chart_request.merge_with = options.merge_with;
     try {
         const ChartResult result = make_depth_chart(map.isobaths, chart_request, *mkgmap);
+        say_levels_applied(request);
         std::cout << bottom_map_status_text(map) << '\n'
                   << chart_saved_text(path_utf8(request.out), result.maps.size()) << '\n';
     } catch (const std::exception& error) {

@@ -51,6 +51,16 @@ std::string quoted(const std::string& arg) {
 #endif
 }
 
+// A run of contours over sonar logs at different water levels, and what it must say.
+struct LevelCase {
+    const char* name;
+    std::vector<std::string> args; // after OUT
+    int exit_code;
+    std::vector<std::string> err_has; // none: nothing on standard error
+    std::vector<std::string> out_has;
+    std::vector<std::string> out_lacks;
+};
+
 class ConvertTest : public orvenil::testing::TempDirTest {
 protected:
     void SetUp() override {
@@ -91,6 +101,31 @@ protected:
         result.out = read_binary(out);
         result.err = read_binary(err);
         return result;
+    }
+
+    // Runs each case in `folder` (the inputs named relative to it) and checks what it says.
+    void expect_level_cases(const fs::path& folder, const std::vector<LevelCase>& cases) {
+        for (const LevelCase& level_case : cases) {
+            SCOPED_TRACE(level_case.name);
+            std::vector<std::string> args = {"contours", (output_dir_ / "lines.gpx").string(), "--overwrite"};
+            args.insert(args.end(), level_case.args.begin(), level_case.args.end());
+
+            const RunResult result = run(args, ORVENIL_CONVERT_EXE, folder);
+
+            EXPECT_EQ(result.exit_code, level_case.exit_code) << result.err;
+            if (level_case.err_has.empty()) {
+                EXPECT_EQ(result.err, "");
+            }
+            for (const std::string& said : level_case.err_has) {
+                EXPECT_NE(result.err.find(said), std::string::npos) << said << " in:\n" << result.err;
+            }
+            for (const std::string& said : level_case.out_has) {
+                EXPECT_NE(result.out.find(said), std::string::npos) << said << " in:\n" << result.out;
+            }
+            for (const std::string& unsaid : level_case.out_lacks) {
+                EXPECT_EQ(result.out.find(unsaid), std::string::npos) << unsaid << " in:\n" << result.out;
+            }
+        }
     }
 
     std::set<fs::path> output_dir_listing() const {
@@ -271,21 +306,26 @@ TEST_F(ConvertTest, FailuresExitOneAndWriteNothing) {
     targets.expect_untouched();
 }
 
-// A round lake sounded along east-west tracks 20 m apart: 10.5 m deep in the middle, 0.5 m at the shore.
-// flat_depth, when given, replaces every depth.
-std::string bowl_lake_gpx(std::optional<double> flat_depth = std::nullopt) {
+enum class Tracks { east_west, north_south };
+
+// A round lake sounded along tracks 20 m apart: 10.5 m deep in the middle, 0.5 m at the shore, level_m deeper
+// than that (a log taken at a higher water level); flat_depth, when given, replaces every depth.
+std::string lake_gpx(Tracks tracks, double level_m, std::optional<double> flat_depth = std::nullopt) {
     const double metres_per_degree = 6378137.0 * 3.14159265358979323846 / 180.0;
     std::string gpx =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"test\" "
         "xmlns=\"http://www.topografix.com/GPX/1/1\" "
         "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v1\">\n<trk><trkseg>\n";
-    for (double y = -590.0; y < 600.0; y += 20.0) {
-        for (double x = -600.0; x <= 600.0; x += 5.0) {
+    for (double across = -590.0; across < 600.0; across += 20.0) {
+        for (double along = -600.0; along <= 600.0; along += 5.0) {
+            const double x = tracks == Tracks::north_south ? across : along;
+            const double y = tracks == Tracks::north_south ? along : across;
             const double r = std::hypot(x, y);
             if (r > 600.0) {
                 continue;
             }
-            const double depth = flat_depth ? *flat_depth : 0.5 + 10.0 * (1.0 - (r / 600.0) * (r / 600.0));
+            const double depth =
+                flat_depth ? *flat_depth : 0.5 + 10.0 * (1.0 - (r / 600.0) * (r / 600.0)) + level_m;
             gpx += "<trkpt lat=\"" + std::to_string(56.0 + y / metres_per_degree) + "\" lon=\"" +
                    std::to_string(37.5 +
                                   x / (metres_per_degree * std::cos(56.0 * 3.14159265358979323846 / 180.0))) +
@@ -294,6 +334,10 @@ std::string bowl_lake_gpx(std::optional<double> flat_depth = std::nullopt) {
         }
     }
     return gpx + "</trkseg></trk>\n</gpx>\n";
+}
+
+std::string bowl_lake_gpx(std::optional<double> flat_depth = std::nullopt) {
+    return lake_gpx(Tracks::east_west, 0.0, flat_depth);
 }
 
 TEST_F(ConvertTest, ContoursWritesTheIsobathsInTheFormatOfItsExtension) {
@@ -339,6 +383,112 @@ TEST_F(ConvertTest, ContoursTakesTheOffsetAndLevelCorrections) {
     EXPECT_EQ(deepest_names({"--offset", "1"}), "+++");
     EXPECT_EQ(deepest_names({"--level", "lake.gpx=-1,0"}), "+--");
     EXPECT_EQ(deepest_names({"--offset", "0,5", "--level", "lake.gpx=0.5", "--max-gap", "80"}), "+++");
+}
+
+// Logs taken at water levels 1.5 m apart draw false rings where their tracks interleave: the command says so
+// and, with --level auto, fits them where their tracks cross.
+TEST_F(ConvertTest, ContoursWarnsOfInputsAtDifferentLevelsAndLevelAutoFitsThem) {
+    write_file_atomically(dir_ / "ew.gpx", lake_gpx(Tracks::east_west, 0.0));
+    write_file_atomically(dir_ / "ns.gpx", lake_gpx(Tracks::north_south, 1.5));
+    write_file_atomically(dir_ / "ns_same.gpx", lake_gpx(Tracks::north_south, 0.0));
+    const std::string status = "Изобаты: ";
+    const std::string estimate = "Поправка уровня для «";
+    expect_level_cases(
+        dir_, {
+                  {"two inputs 1.5 m apart",
+                   {"ew.gpx", "ns.gpx"},
+                   0,
+                   {"Уровни файлов «ew.gpx» и «ns.gpx» расходятся на 1,5 м (по ", "), глубже в «ns.gpx».\n",
+                    "--level auto"},
+                   {status},
+                   {estimate}},
+                  {"the same two at one level", {"ew.gpx", "ns_same.gpx"}, 0, {}, {status}, {estimate}},
+                  {"a correction given that fits them",
+                   {"ew.gpx", "ns.gpx", "--level", "ns.gpx=-1,5"},
+                   0,
+                   {},
+                   {status},
+                   {}},
+                  {"--level auto",
+                   {"ew.gpx", "ns.gpx", "--level", "auto"},
+                   0,
+                   {},
+                   {"Поправка уровня для «ew.gpx» по пересечениям: 0,75 м (по ",
+                    "Поправка уровня для «ns.gpx» по пересечениям: -0,75 м (по ", status},
+                   {}},
+                  {"--level auto beside a level given",
+                   {"ew.gpx", "--level", "auto", "ns.gpx", "--level", "ew.gpx=0"},
+                   0,
+                   {},
+                   {"Поправка уровня для «ns.gpx» по пересечениям: -1,5 м (по ", status},
+                   {"«ew.gpx» по пересечениям"}},
+              });
+}
+
+// Each season's log is called Current.gpx: the inputs are told apart by their paths as given.
+TEST_F(ConvertTest, ContoursNamesInputsThatShareAFileNameByTheirPaths) {
+    fs::create_directories(dir_ / "2023");
+    fs::create_directories(dir_ / "2024");
+    write_file_atomically(dir_ / "2023" / "Current.gpx", lake_gpx(Tracks::east_west, 0.0));
+    write_file_atomically(dir_ / "2024" / "Current.gpx", lake_gpx(Tracks::north_south, 1.5));
+    expect_level_cases(
+        dir_, {
+                  {"warned by path",
+                   {"2023/Current.gpx", "2024/Current.gpx"},
+                   0,
+                   {"Уровни файлов «2023/Current.gpx» и «2024/Current.gpx» расходятся на 1,5 м (по "},
+                   {},
+                   {}},
+                  {"a level for the shared file name",
+                   {"2023/Current.gpx", "2024/Current.gpx", "--level", "Current.gpx=-1,5"},
+                   2,
+                   {"--level names Current.gpx", "2023/Current.gpx", "2024/Current.gpx"},
+                   {},
+                   {"Изобаты"}},
+                  {"a level for one path as given",
+                   {"2023/Current.gpx", "2024/Current.gpx", "--level", "2024/Current.gpx=-1,5"},
+                   0,
+                   {},
+                   {"Изобаты"},
+                   {}},
+                  {"a level for the same file spelled otherwise",
+                   {"2023/Current.gpx", "2024/Current.gpx", "--level", "./2023/../2024/Current.gpx=-1,5"},
+                   0,
+                   {},
+                   {"Изобаты"},
+                   {}},
+                  {"--level auto",
+                   {"2023/Current.gpx", "2024/Current.gpx", "--level", "auto"},
+                   0,
+                   {},
+                   {"Поправка уровня для «2024/Current.gpx» по пересечениям: -0,75 м"},
+                   {}},
+              });
+}
+
+// The inputs are read at once; the failure reported is the first in the order they were given.
+TEST_F(ConvertTest, ContoursReportsTheFirstInputThatFailsInInputOrder) {
+    const fs::path lake = dir_ / "lake.gpx";
+    write_file_atomically(lake, bowl_lake_gpx());
+    const std::string missing = (dir_ / "missing.gpx").string();
+    const std::string out = (output_dir_ / "lines.gpx").string();
+    const struct {
+        std::vector<std::string> args;
+        const char* reported;
+        const char* unreported;
+    } cases[] = {
+        {{"contours", out, lake.string(), no_points_.string(), missing}, "nopoints.gpx:", "missing.gpx"},
+        {{"contours", out, lake.string(), missing, no_points_.string()}, "missing.gpx:", "nopoints.gpx"},
+    };
+    for (const auto& failure : cases) {
+        SCOPED_TRACE(failure.reported);
+        const RunResult result = run(failure.args);
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(result.err.rfind(failure.reported, 0), 0u) << result.err;
+        EXPECT_EQ(result.err.find(failure.unreported), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(output_dir_listing(), std::set<fs::path>{"nopoints.gpx"});
+    }
 }
 
 // The chart goes through the contours options and mkgmap; one run, since mkgmap takes seconds.
