@@ -55,6 +55,23 @@ double nearest_longitude_distance(const std::vector<double>& longitudes, double 
     return nearest;
 }
 
+double cell_lon(const DepthGrid& grid) {
+    return (grid.east - grid.west) / static_cast<double>(grid.columns);
+}
+
+double cell_lat(const DepthGrid& grid) {
+    return (grid.north - grid.south) / static_cast<double>(grid.rows);
+}
+
+// The surface's grid and those of the other lakes.
+std::vector<const DepthGrid*> lake_grids(const BottomSurface& surface) {
+    std::vector<const DepthGrid*> grids = {&surface.grid};
+    for (const DepthGrid& lake : surface.more_lakes) {
+        grids.push_back(&lake);
+    }
+    return grids;
+}
+
 void check_statuses(const BottomFuzzCase& fuzz_case, const BottomMap& map) {
     const bool built = map.surface.status == SurfaceStatus::built;
     require(built == map.surface.message.empty(), [&] {
@@ -67,7 +84,7 @@ void check_statuses(const BottomFuzzCase& fuzz_case, const BottomMap& map) {
     if (!built) {
         require(map.isobaths.lines.empty(), "no isobaths without a built surface");
         const DepthGrid& grid = map.surface.grid;
-        require(grid.columns == 0 && grid.rows == 0 && grid.depths.empty(),
+        require(grid.columns == 0 && grid.rows == 0 && grid.depths.empty() && map.surface.more_lakes.empty(),
                 "no grid without a built surface");
     }
     if (!map.isobaths.message.empty()) {
@@ -75,29 +92,37 @@ void check_statuses(const BottomFuzzCase& fuzz_case, const BottomMap& map) {
     }
 }
 
-void check_counts(const BottomFuzzCase& fuzz_case, const BottomMap& map, const UsableSoundings& usable) {
-    if (bottom_settings_problem(fuzz_case.settings)) {
-        return; // nothing was counted
+// The identity holds wherever the soundings were looked at; a failure (unusable settings, a file its
+// corrections dry, the library's own) may stop before everything was counted.
+void check_counts(const BottomMap& map, const UsableSoundings& usable) {
+    if (map.surface.status == SurfaceStatus::failed) {
+        return;
     }
     const SoundingCounts& counts = map.surface.counts;
-    require(counts.used + counts.dropped + counts.far == usable.with_depth, [&] {
-        return "used " + std::to_string(counts.used) + " + dropped " + std::to_string(counts.dropped) +
-               " + far " + std::to_string(counts.far) + " make the " + std::to_string(usable.with_depth) +
-               " points with a depth";
-    });
+    require(counts.used + counts.dropped + counts.far + counts.repeats + counts.stay_fixes ==
+                usable.with_depth + counts.stay_places,
+            [&] {
+                return "used " + std::to_string(counts.used) + " + dropped " +
+                       std::to_string(counts.dropped) + " + far " + std::to_string(counts.far) +
+                       " + repeats " + std::to_string(counts.repeats) + " + stay fixes " +
+                       std::to_string(counts.stay_fixes) + " - stay places " +
+                       std::to_string(counts.stay_places) + " make the " + std::to_string(usable.with_depth) +
+                       " points with a depth";
+            });
+    require(counts.stay_places <= counts.stay_fixes && counts.dropouts <= counts.dropped,
+            "no more stay places than stay fixes, no more dropouts than dropped points");
     require(counts.used <= usable.count, "no more points used than could be");
     require(std::isfinite(counts.merge_size_m) && counts.merge_size_m >= 0.0,
-            "a merging square of some size");
+            [&] { return "a thinning stride of some size, not " + number(counts.merge_size_m); });
     if (map.surface.status == SurfaceStatus::built) {
         require(counts.used >= 3 && counts.merged >= 3 && counts.merged <= counts.used, [&] {
-            return "a built surface stands on at least three places, merged from the points used: used " +
+            return "a built surface stands on at least three places, thinned from the points used: used " +
                    std::to_string(counts.used) + ", merged " + std::to_string(counts.merged);
         });
     }
 }
 
-void check_depth_range(const BottomFuzzCase& fuzz_case, const BottomSurface& surface,
-                       const UsableSoundings& usable) {
+void check_depth_range(const BottomSurface& surface, const UsableSoundings& usable) {
     const double shallowest = surface.min_depth_m;
     const double deepest = surface.max_depth_m;
     require(std::isfinite(shallowest) && std::isfinite(deepest) && shallowest <= deepest, [&] {
@@ -111,15 +136,25 @@ void check_depth_range(const BottomFuzzCase& fuzz_case, const BottomSurface& sur
                        " lie within the usable soundings' " + number(usable.shallowest_m) + " to " +
                        number(usable.deepest_m);
             });
-    require(surface.largest_gap_m > 0.0 && !std::isnan(surface.largest_gap_m), [&] {
-        return "a built surface was cut at a positive gap, not " + number(surface.largest_gap_m);
-    });
+}
+
+void check_gaps(const BottomFuzzCase& fuzz_case, const BottomSurface& surface) {
+    require(surface.least_gap_m >= 0.0 && surface.largest_gap_m > 0.0 &&
+                surface.least_gap_m <= surface.largest_gap_m + rounding_of(surface.largest_gap_m) &&
+                surface.largest_gap_m <= surface.most_gap_m + rounding_of(surface.most_gap_m),
+            [&] {
+                return "a built surface was cut at a positive gap within its range: " +
+                       number(surface.least_gap_m) + " <= " + number(surface.largest_gap_m) +
+                       " <= " + number(surface.most_gap_m);
+            });
     if (fuzz_case.settings.largest_gap_m) {
         require(surface.largest_gap_m == *fuzz_case.settings.largest_gap_m, [&] {
             return "the gap asked for, " + number(*fuzz_case.settings.largest_gap_m) +
                    ", is the one taken, not " + number(surface.largest_gap_m);
         });
     }
+    require(surface.blank_share >= 0.0 && surface.blank_share <= 1.0,
+            [&] { return "a blank share between 0 and 1, not " + number(surface.blank_share); });
     require(surface.track_spacing_m >= 0.0 && !std::isnan(surface.track_spacing_m),
             [&] { return "a track spacing of some size, not " + number(surface.track_spacing_m); });
 }
@@ -132,6 +167,8 @@ void check_grid_shape(const BottomFuzzCase& fuzz_case, const DepthGrid& grid) {
                        std::to_string(grid.columns) + " x " + std::to_string(grid.rows);
             });
     require(grid.depths.size() == grid.columns * grid.rows, "one depth per grid cell");
+    require(grid.track_spacing.empty() || grid.track_spacing.size() == grid.depths.size(),
+            "a track spacing per grid cell, or none at all");
     require(std::isfinite(grid.cell_size_m) && grid.cell_size_m > 0.0,
             [&] { return "a grid cell of some size, not " + number(grid.cell_size_m); });
     require(std::isfinite(grid.west) && std::isfinite(grid.east) && grid.west < grid.east &&
@@ -142,30 +179,35 @@ void check_grid_shape(const BottomFuzzCase& fuzz_case, const DepthGrid& grid) {
             });
 }
 
-void check_grid_depths(const DepthGrid& grid, const BottomSurface& surface) {
+void check_grid_cells(const DepthGrid& grid, const BottomSurface& surface) {
     const double tolerance =
         1e-5 * (1.0 + std::max(std::abs(surface.min_depth_m), std::abs(surface.max_depth_m)));
     bool any_depth = false;
-    for (float cell : grid.depths) {
-        if (std::isnan(cell)) {
+    for (std::size_t cell = 0; cell < grid.depths.size(); ++cell) {
+        const float depth = grid.depths[cell];
+        const float spacing = grid.track_spacing.empty() ? NAN : grid.track_spacing[cell];
+        require(std::isnan(spacing) || (std::isfinite(spacing) && spacing >= 0.0f),
+                [&] { return "a cell's track spacing of some size, not " + number(spacing); });
+        if (std::isnan(depth)) {
+            require(std::isnan(spacing), "a blank cell has no track spacing");
             continue;
         }
         any_depth = true;
-        require(cell >= surface.min_depth_m - tolerance && cell <= surface.max_depth_m + tolerance, [&] {
-            return "a grid depth " + number(cell) + " within the surface's range " +
+        require(depth >= surface.min_depth_m - tolerance && depth <= surface.max_depth_m + tolerance, [&] {
+            return "a grid depth " + number(depth) + " within the surface's range " +
                    number(surface.min_depth_m) + " to " + number(surface.max_depth_m);
         });
     }
-    require(any_depth, "a built surface has at least one depth");
+    require(any_depth, "a built lake has at least one depth");
 }
 
 // The grid's edges lie within a cell of the soundings' own extremes (around the circle for longitudes,
 // where a survey over the antimeridian runs on past ±180), and it spans no more than the whole circle.
 void check_grid_extent(const DepthGrid& grid, const UsableSoundings& usable) {
-    const double cell_lon = (grid.east - grid.west) / static_cast<double>(grid.columns);
-    const double cell_lat = (grid.north - grid.south) / static_cast<double>(grid.rows);
-    require(grid.south >= usable.lowest_lat - cell_lat - rounding_of(grid.south) &&
-                grid.north <= usable.highest_lat + cell_lat + rounding_of(grid.north),
+    const double across = cell_lon(grid);
+    const double up = cell_lat(grid);
+    require(grid.south >= usable.lowest_lat - up - rounding_of(grid.south) &&
+                grid.north <= usable.highest_lat + up + rounding_of(grid.north),
             [&] {
                 return "the grid's latitudes " + number(grid.south) + " to " + number(grid.north) +
                        " within a cell of the soundings' " + number(usable.lowest_lat) + " to " +
@@ -173,41 +215,54 @@ void check_grid_extent(const DepthGrid& grid, const UsableSoundings& usable) {
             });
     for (const double edge : {grid.west, grid.east}) {
         const double distance = nearest_longitude_distance(usable.longitudes, edge);
-        require(distance <= cell_lon + rounding_of(edge), [&] {
-            return "the grid's edge at longitude " + number(edge) + " lies within a cell (" +
-                   number(cell_lon) + "°) of a sounding, not " + number(distance) + "° away";
+        require(distance <= across + rounding_of(edge), [&] {
+            return "the grid's edge at longitude " + number(edge) + " lies within a cell (" + number(across) +
+                   "°) of a sounding, not " + number(distance) + "° away";
         });
     }
-    require(grid.east - grid.west <= 360.0 + 2.0 * cell_lon + rounding_of(grid.east), [&] {
+    require(grid.east - grid.west <= 360.0 + 2.0 * across + rounding_of(grid.east), [&] {
         return "the grid spans " + number(grid.east - grid.west) + "° of longitude, more than the circle";
     });
 }
 
-void check_line_points(const Isobath& line, const DepthGrid& grid, const UsableSoundings& usable) {
+bool within_a_cell(const DepthGrid& grid, const GeoPoint& point) {
+    const double across = cell_lon(grid) + rounding_of(point.lon);
+    const double up = cell_lat(grid) + rounding_of(point.lat);
+    return point.lon >= grid.west - across && point.lon <= grid.east + across &&
+           point.lat >= grid.south - up && point.lat <= grid.north + up;
+}
+
+// A line is traced over one lake's grid: every point lies within a cell of it.
+void check_line_points(const Isobath& line, const BottomSurface& surface, const UsableSoundings& usable) {
     require(line.points.size() >= 2,
             [&] { return "an isobath at " + number(line.depth_m) + " m has at least two points"; });
-    const double cell_lon = (grid.east - grid.west) / static_cast<double>(grid.columns);
-    const double cell_lat = (grid.north - grid.south) / static_cast<double>(grid.rows);
-    const double lowest = std::max(grid.south, usable.lowest_lat) - cell_lat;
-    const double highest = std::min(grid.north, usable.highest_lat) + cell_lat;
+    const GeoPoint& first = line.points.front();
+    const std::vector<const DepthGrid*> grids = lake_grids(surface);
+    const auto lake = std::find_if(grids.begin(), grids.end(),
+                                   [&](const DepthGrid* grid) { return within_a_cell(*grid, first); });
+    require(lake != grids.end(), [&] {
+        return "an isobath at " + number(line.depth_m) + " m starts within a lake's grid, not at " +
+               number(first.lon) + ", " + number(first.lat);
+    });
+    const double up = cell_lat(**lake);
     for (const GeoPoint& point : line.points) {
         require(std::isfinite(point.lat) && std::isfinite(point.lon),
                 [&] { return "isobath points are finite: " + number(point.lon) + ", " + number(point.lat); });
         // A latitude beyond the pole is no place: no reader of the exports takes it.
         require(std::abs(point.lat) <= 90.0,
                 [&] { return "an isobath point's latitude " + number(point.lat) + " lies within ±90"; });
-        require(point.lat >= lowest - rounding_of(point.lat) && point.lat <= highest + rounding_of(point.lat),
+        require(point.lat >= usable.lowest_lat - up - rounding_of(point.lat) &&
+                    point.lat <= usable.highest_lat + up + rounding_of(point.lat),
                 [&] {
                     return "an isobath point's latitude " + number(point.lat) +
-                           " within a cell of the soundings' and the grid's " + number(lowest + cell_lat) +
-                           " to " + number(highest - cell_lat);
+                           " within a cell of the soundings' " + number(usable.lowest_lat) + " to " +
+                           number(usable.highest_lat);
                 });
-        require(point.lon >= grid.west - cell_lon - rounding_of(point.lon) &&
-                    point.lon <= grid.east + cell_lon + rounding_of(point.lon),
-                [&] {
-                    return "an isobath point's longitude " + number(point.lon) +
-                           " within a cell of the grid's " + number(grid.west) + " to " + number(grid.east);
-                });
+        require(within_a_cell(**lake, point), [&] {
+            return "an isobath point " + number(point.lon) + ", " + number(point.lat) +
+                   " within a cell of its lake's grid " + number((*lake)->west) + " to " +
+                   number((*lake)->east) + ", " + number((*lake)->south) + " to " + number((*lake)->north);
+        });
     }
 }
 
@@ -234,7 +289,7 @@ void check_isobaths(const BottomSurface& surface, const IsobathSet& isobaths, co
     for (std::size_t index = 0; index < isobaths.lines.size(); ++index) {
         const Isobath& line = isobaths.lines[index];
         check_line_depth(line, surface, isobaths);
-        check_line_points(line, surface.grid, usable);
+        check_line_points(line, surface, usable);
         if (index > 0) {
             require(isobaths.lines[index - 1].depth_m <= line.depth_m, "isobaths come shallow first");
         }
@@ -274,14 +329,17 @@ UsableSoundings usable_soundings(const BottomFuzzCase& fuzz_case) {
 void check_bottom_map(const BottomFuzzCase& fuzz_case, const BottomMap& map) {
     const UsableSoundings usable = usable_soundings(fuzz_case);
     check_statuses(fuzz_case, map);
-    check_counts(fuzz_case, map, usable);
+    check_counts(map, usable);
     if (map.surface.status != SurfaceStatus::built) {
         return;
     }
-    check_depth_range(fuzz_case, map.surface, usable);
-    check_grid_shape(fuzz_case, map.surface.grid);
-    check_grid_depths(map.surface.grid, map.surface);
-    check_grid_extent(map.surface.grid, usable);
+    check_depth_range(map.surface, usable);
+    check_gaps(fuzz_case, map.surface);
+    for (const DepthGrid* grid : lake_grids(map.surface)) {
+        check_grid_shape(fuzz_case, *grid);
+        check_grid_cells(*grid, map.surface);
+        check_grid_extent(*grid, usable);
+    }
     check_isobaths(map.surface, map.isobaths, usable);
 }
 
