@@ -4,12 +4,17 @@
 // load beside it. Then how the isobaths draw known bottoms (the tracked lake, the same with a flat noisy
 // floor, the generated files' wandering lake and a narrow river): their error, the share of true crossings
 // drawn, the share of line length nobody measured near, line on land and short closed lines; and the share
-// of the generated 10 MB lake that the survey's own largest gap paints.
+// of the generated 10 MB lake that the survey's own largest gap paints. Then a season's faults (stays,
+// repeats, dropouts, uneven surveys, long water, far-apart lakes), each against its clean twin. With
+// --season FOLDER, only the time of reading a season's logs from FOLDER and making their bottom.
 
 #include "chart/depth_chart.h"
 #include "chart/temp_folder.h"
 #include "contours/bottom_map.h"
 #include "isobath_quality.h"
+#include "season_lakes.h"
+#include "season_quality.h"
+#include "sonar/core/sonar_table.h"
 #include "sonar_gpx_generation.h"
 
 #include <algorithm>
@@ -19,6 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -377,19 +383,150 @@ void measure_chart(std::size_t count, const BottomSettings& settings, int runs) 
                 static_cast<std::uintmax_t>(std::filesystem::file_size(folder.path() / "lake.img")));
 }
 
+// One water of a situation, the faulted survey beside its clean twin: "situation: RMS x m (clean y m),
+// crossings drawn a % (clean b %), short rings n (clean m)", then the lines and the status lines.
+void print_season_water(const SeasonSituation& situation, std::size_t water, const SeasonRun& faulted,
+                        const SeasonRun& clean, double bottom_processor_ms) {
+    const WaterJudgement& bad = faulted.waters[water];
+    const WaterJudgement& good = clean.waters[0];
+    std::string name = situation.name;
+    if (situation.waters.size() > 1) {
+        name += " (" + situation.waters[water].name + ")";
+    }
+    std::printf("    %s: RMS %.3f m (clean %.3f m), crossings drawn %.1f %% (clean %.1f %%), short rings %zu "
+                "(clean %zu)\n",
+                name.c_str(), bad.quality.root_mean_square_m, good.quality.root_mean_square_m,
+                100.0 * bad.quality.crossings_drawn_share, 100.0 * good.quality.crossings_drawn_share,
+                bad.quality.short_rings, good.quality.short_rings);
+    std::printf("        %zu lines (clean %zu", bad.quality.lines, good.quality.lines);
+    if (situation.waters[water].clean_share < 1.0) {
+        std::printf(" on %.0f %% of the water", 100.0 * situation.waters[water].clean_share);
+    }
+    std::printf(")");
+    if (bad.rings_expected > 0) {
+        std::printf(", known rings %zu of %zu (clean %zu)", bad.rings_found, bad.rings_expected,
+                    good.rings_found);
+    }
+    std::printf(", %.0f m on land (clean %.0f m)", bad.quality.on_land_m, good.quality.on_land_m);
+    std::printf("; bottom made in %.1f s of processor time; %s\n", bottom_processor_ms / 1000.0,
+                situation.fault.c_str());
+    const auto status = [](const SeasonRun& run) {
+        return run.map.surface.status == SurfaceStatus::built ? bottom_map_status_text(run.map)
+                                                              : "no bottom: " + run.map.surface.message;
+    };
+    std::printf("        status: %s\n        clean:  %s\n", status(faulted).c_str(), status(clean).c_str());
+}
+
+// Every situation at the sizes its fault was first measured at, one at a time.
+void measure_season_situations() {
+    const SeasonSize size = SeasonSize::measured();
+    std::printf(
+        "a season's faults against their clean twins (1 m interval; target: each as good as its twin):\n");
+    for (const SeasonMaker& make : season_makers(size)) {
+        const SeasonSituation situation = make(size);
+        const double processor_start = processor_milliseconds();
+        SeasonRun faulted;
+        faulted.map = make_bottom_map(sounding_files_of(situation.files), situation.settings);
+        const double bottom_processor_ms = processor_milliseconds() - processor_start;
+        for (std::size_t water = 0; water < situation.waters.size(); ++water) {
+            faulted.waters.push_back(judge_water(faulted.map.isobaths, situation.waters, water,
+                                                 situation.waters[water].transects, situation.files));
+        }
+        for (std::size_t water = 0; water < situation.waters.size(); ++water) {
+            print_season_water(situation, water, faulted, run_clean(situation, water), bottom_processor_ms);
+        }
+        std::fflush(stdout);
+    }
+    for (const SeasonSituation& alone : {only_at_anchor(size), offset_above_most_readings()}) {
+        const BottomMap map = make_bottom_map(sounding_files_of(alone.files), alone.settings);
+        std::printf("    %s (%s): %zu lines; %s\n", alone.name.c_str(), alone.fault.c_str(),
+                    map.isobaths.lines.size(),
+                    map.surface.status == SurfaceStatus::built
+                        ? bottom_map_status_text(map).c_str()
+                        : ("no bottom: " + map.surface.message).c_str());
+    }
+}
+
+// The sonar logs in a folder and its subfolders, in the order of their paths.
+std::vector<std::filesystem::path> gpx_files_in(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".gpx") {
+            paths.push_back(entry.path());
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// A season's logs read as orvenil-convert reads them and their bottom made at a 1 m interval: the best of
+// the runs by the whole (wall clock), with its reading and its bottom, and the processor time of each.
+void measure_season_files(const std::filesystem::path& folder, int runs) {
+    constexpr double whole_target_ms = 5000.0;
+    constexpr double reading_target_ms = whole_target_ms / 2.0;
+    const std::vector<std::filesystem::path> paths = gpx_files_in(folder);
+    BottomSettings settings;
+    settings.interval_m = 1.0;
+    double best_whole_ms = 1e300, reading_ms = 0.0, bottom_ms = 0.0;
+    double reading_processor_ms = 0.0, bottom_processor_ms = 0.0;
+    std::size_t soundings = 0;
+    BottomMap map;
+    for (int run = 0; run < runs; ++run) {
+        const double processor_start = processor_milliseconds();
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<SonarFileTable> tables;
+        for (const std::filesystem::path& path : paths) {
+            tables.push_back(parse_sonar_gpx(path));
+        }
+        const double read_ms = milliseconds_since(start);
+        const double processor_read = processor_milliseconds();
+        const auto read = std::chrono::steady_clock::now();
+        map = make_bottom_map(sounding_files(tables), settings);
+        const double made_ms = milliseconds_since(read);
+        if (read_ms + made_ms < best_whole_ms) {
+            best_whole_ms = read_ms + made_ms;
+            reading_ms = read_ms;
+            bottom_ms = made_ms;
+            reading_processor_ms = processor_read - processor_start;
+            bottom_processor_ms = processor_milliseconds() - processor_read;
+        }
+        soundings = 0;
+        for (const SonarFileTable& table : tables) {
+            soundings += table.points.size();
+        }
+    }
+    const auto verdict = [](double value, double limit) { return value <= limit ? "PASS" : "FAIL"; };
+    std::printf("season of %zu files, %zu points, in process: reading %.0f ms, bottom %.0f ms, whole %.0f ms "
+                "(best of %d, wall clock; processor time %.0f and %.0f ms)\n",
+                paths.size(), soundings, reading_ms, bottom_ms, best_whole_ms, runs, reading_processor_ms,
+                bottom_processor_ms);
+    std::printf("    whole <= %.0f ms: %s; reading <= %.0f ms (half of it): %s\n", whole_target_ms,
+                verdict(best_whole_ms, whole_target_ms), reading_target_ms,
+                verdict(reading_ms, reading_target_ms));
+    std::printf("    %s\n", map.surface.status == SurfaceStatus::built ? bottom_map_status_text(map).c_str()
+                                                                       : map.surface.message.c_str());
+}
+
 } // namespace
 } // namespace orvenil::bench
 
 // Options, for profiling one size or weighing detail against time: --points N (repeatable), --runs R,
-// --cells-across C, --max-surface-points P, --chart-points N (0: no chart).
+// --cells-across C, --max-surface-points P, --chart-points N (0: no chart), --situations 0 (no season's
+// faults); --season FOLDER: only the season's logs in FOLDER, read and made into a bottom.
 int main(int argc, char** argv) {
     orvenil::BottomSettings settings;
     settings.cells_across = orvenil::bench::window_cells_across;
     std::vector<std::size_t> counts;
     int runs = 3;
     std::size_t chart_points = 100'000;
+    bool situations = true;
+    std::string season_folder;
     for (int index = 1; index + 1 < argc; index += 2) {
         const std::string option = argv[index];
+        if (option == "--season") {
+            season_folder = argv[index + 1];
+            continue;
+        }
         const std::size_t value = std::stoul(argv[index + 1]);
         if (option == "--points") {
             counts.push_back(value);
@@ -401,7 +538,13 @@ int main(int argc, char** argv) {
             chart_points = value;
         } else if (option == "--max-surface-points") {
             settings.max_surface_points = value;
+        } else if (option == "--situations") {
+            situations = value != 0;
         }
+    }
+    if (!season_folder.empty()) {
+        orvenil::bench::measure_season_files(season_folder, runs);
+        return 0;
     }
     if (counts.empty()) {
         counts = {1'000'000, 100'000};
@@ -426,5 +569,8 @@ int main(int argc, char** argv) {
     orvenil::bench::measure_wandering_lake_quality(settings);
     orvenil::bench::measure_river_quality();
     orvenil::bench::measure_auto_gap_lake();
+    if (situations) {
+        orvenil::bench::measure_season_situations();
+    }
     return 0;
 }

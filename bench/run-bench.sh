@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Whole-process timings of the sonar CSV conversion, against gpsbabel and against expat alone on the same file,
-# the hostile-nesting files, then the in-process benchmarks and the lake-bottom surface with its isobaths, then the
+# the hostile-nesting files, then the in-process benchmarks and the lake-bottom surface with its isobaths (and a
+# season's faults against their clean twins), a season of a hundred logs made into a lake bottom, then the
 # sonar tab's own (ten 10 MB files through the panel's worker against orvenil-convert, the map of a million points,
 # and the lake bottom of a million points in the map window), the route editor and the live capture under a flood.
 # Usage: bench/run-bench.sh BUILD_DIR [SIZE_MB]
@@ -14,6 +15,7 @@ size_mb=${2:-100}
 runs=5
 
 generator=$build/bench/sonar-gpx-generator
+season_generator=$build/bench/season-gpx-generator
 flood=$build/bench/pvt-flood-bench
 convert=$build/src/cli/orvenil-convert
 bench=$build/bench/orvenil-bench
@@ -29,8 +31,9 @@ target_peak_multiple=3
 target_expat_ratio=1.3
 hostile_points=1000000
 hostile_seconds=5
+season_seconds=5
 
-for tool in "$generator" "$convert" "$bench" "$expat_only" "$contours_bench" "$gui_bench"; do
+for tool in "$generator" "$season_generator" "$convert" "$bench" "$expat_only" "$contours_bench" "$gui_bench"; do
     [[ -x "$tool" ]] || { echo "run-bench: $tool is missing; build it first (make build)" >&2; exit 1; }
 done
 command -v gpsbabel >/dev/null || { echo "run-bench: gpsbabel is not installed (scripts/install-deps)" >&2; exit 1; }
@@ -182,8 +185,24 @@ fi
 
 echo
 echo "== Lake-bottom surface and isobaths (in process, generated lake sounded along tracks), and the isobaths"
-echo "   against known bottoms: two tracked lakes, the generated files' wandering lake and a narrow river"
+echo "   against known bottoms: two tracked lakes, the generated files' wandering lake, a narrow river and a"
+echo "   season's faults, each beside the same water surveyed without it"
 "$contours_bench"
+
+echo
+echo "== A season: 100 logs of 10,000 soundings, each trip starting with ten minutes at the same ramp, made into"
+echo "   isobaths at 1 m (best of 3; wall clock)"
+rm -rf "$out/season"
+"$season_generator" --out "$out/season"
+season_logs=("$out"/season/*.gpx)
+sync
+runs=3 best_of season-contours "$convert" contours --overwrite --interval 1 "$out/season-isobaths.gpx" "${season_logs[@]}"
+printf '%-34s %8.3f s (CPU %s s)   peak %7.1f MB   (%s)\n' "orvenil-convert contours, ${#season_logs[@]} logs" \
+    "$best_s" "$best_cpu_s" "$(awk -v kb="$peak_kb" 'BEGIN {print kb / 1024}')" \
+    "$(tr -d '\r\n' <"$out/season-contours.log")"
+printf '    %-40s %9s s     %s\n' "whole process <= $season_seconds s" "$best_s" \
+    "$(verdict "$best_s" "<=" "$season_seconds")"
+"$contours_bench" --season "$out/season" --runs 3
 
 echo
 echo "== The sonar tab, in a headless Qt application (best of 5; wall clock)"

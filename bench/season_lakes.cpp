@@ -281,26 +281,26 @@ SeasonSize SeasonSize::small() {
     return {20'000, 3600.0, 0, 8'000.0, 10, 2'500, 20'000, BottomSettings{}.max_surface_points / 5};
 }
 
-std::vector<SeasonSituation> season_situations(const SeasonSize& size) {
-    std::vector<SeasonSituation> situations;
-    situations.push_back(anchored_stay(size, one_hertz));
-    situations.push_back(anchored_stay(size, five_hertz));
-    situations.push_back(same_file_twice(size));
-    for (const DropoutReading reading :
-         {DropoutReading::zero, DropoutReading::lost_bottom, DropoutReading::double_echo}) {
-        situations.push_back(dropouts_at_five_hertz(size, reading));
-    }
-    situations.push_back(densely_surveyed_spot(size));
-    situations.push_back(hole_crossed_many_times(size));
+std::vector<SeasonMaker> season_makers(const SeasonSize& size) {
+    std::vector<SeasonMaker> makers = {
+        [](const SeasonSize& at) { return anchored_stay(at, one_hertz); },
+        [](const SeasonSize& at) { return anchored_stay(at, five_hertz); },
+        same_file_twice,
+        [](const SeasonSize& at) { return dropouts_at_five_hertz(at, DropoutReading::zero); },
+        [](const SeasonSize& at) { return dropouts_at_five_hertz(at, DropoutReading::lost_bottom); },
+        [](const SeasonSize& at) { return dropouts_at_five_hertz(at, DropoutReading::double_echo); },
+        densely_surveyed_spot,
+        hole_crossed_many_times,
+    };
     if (size.big_lake_soundings > 0) {
-        situations.push_back(five_kilometre_lake(size));
+        makers.emplace_back(five_kilometre_lake);
     }
-    situations.push_back(trips_from_one_ramp(size));
-    situations.push_back(two_logs_of_one_name(size));
-    situations.push_back(long_river(size));
-    situations.push_back(negative_offset_with_spikes(size));
-    situations.push_back(lakes_far_apart(size));
-    return situations;
+    for (const SeasonMaker& maker :
+         {SeasonMaker(trips_from_one_ramp), SeasonMaker(two_logs_of_one_name), SeasonMaker(long_river),
+          SeasonMaker(negative_offset_with_spikes), SeasonMaker(lakes_far_apart)}) {
+        makers.push_back(maker);
+    }
+    return makers;
 }
 
 SeasonSituation anchored_stay(const SeasonSize& size, double fixes_per_second) {
@@ -377,7 +377,7 @@ SeasonSituation dropouts_at_five_hertz(const SeasonSize& size, DropoutReading re
 
 SeasonSituation densely_surveyed_spot(const SeasonSize& size) {
     constexpr double lines_apart_m = 100.0;
-    constexpr double spot_side_m = 300.0;
+    constexpr double spot_side_share = 0.17; // of the radius: some 300 m at the small size
     constexpr double spot_margin_m = 50.0;
     const double radius =
         radius_for(static_cast<double>(size.survey_soundings), lines_apart_m, boat_speed_m_per_s);
@@ -385,7 +385,8 @@ SeasonSituation densely_surveyed_spot(const SeasonSize& size) {
     lake.radius_m = radius;
     lake.depth = ridged_bowl(radius, 15.0);
     const Place spot{0.3 * radius, 0.1 * radius};
-    const auto in_spot = [spot](const Place& place) {
+    const double spot_side_m = spot_side_share * radius;
+    const auto in_spot = [spot, spot_side_m](const Place& place) {
         return std::abs(place.x - spot.x) <= spot_side_m / 2.0 &&
                std::abs(place.y - spot.y) <= spot_side_m / 2.0;
     };
@@ -398,7 +399,7 @@ SeasonSituation densely_surveyed_spot(const SeasonSize& size) {
 
     SeasonSituation situation;
     situation.name = "densely surveyed spot";
-    situation.fault = "lines 100 m apart and a spot 300 m across surveyed on lines 5 m apart";
+    situation.fault = "lines 100 m apart and a spot a sixth of the radius across surveyed on lines 5 m apart";
     situation.settings = one_metre_lines(size);
     SeasonWater water = lake.water("lake");
     // Judged away from the spot: the spot itself is drawn either way.
@@ -739,7 +740,11 @@ std::vector<SoundingFile> sounding_files_of(const std::vector<SeasonFile>& files
     std::vector<SoundingFile> soundings;
     soundings.reserve(files.size());
     for (const SeasonFile& file : files) {
-        soundings.push_back({file.name, file.points});
+        // Named as orvenil-convert names its inputs: by the folder too where two share a file name.
+        const bool shared = std::count_if(files.begin(), files.end(), [&file](const SeasonFile& other) {
+                                return other.name == file.name;
+                            }) > 1;
+        soundings.push_back({shared ? file.folder + "/" + file.name : file.name, file.points});
     }
     return soundings;
 }

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,8 +80,12 @@ struct SeasonSize {
     static SeasonSize small();
 };
 
-// Every situation with its clean twin, at the size given.
-std::vector<SeasonSituation> season_situations(const SeasonSize& size);
+// Makes one situation at a size.
+using SeasonMaker = std::function<SeasonSituation(const SeasonSize&)>;
+
+// Every situation with a clean twin, to be made one at a time (the large ones hold a million fixes); the
+// 5 km lake only where the size has one.
+std::vector<SeasonMaker> season_makers(const SeasonSize& size);
 
 // The situations one by one.
 SeasonSituation anchored_stay(const SeasonSize& size, double fixes_per_second);
