@@ -9,8 +9,9 @@
 
 namespace orvenil::fuzz {
 
-// Aborts when an export of these (non-empty) lines fails, is not well-formed, holds another number of lines
-// than given, or a position beyond ±180/±90.
+// Aborts when an export of these (non-empty) lines, or of a few hundred spread over their depths where there
+// are more, fails, is not well-formed, holds another number of lines than given, or a position beyond
+// ±180/±90.
 void check_isobath_exports(const std::vector<Isobath>& lines);
 
 } // namespace orvenil::fuzz
