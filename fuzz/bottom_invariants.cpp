@@ -94,11 +94,20 @@ void check_statuses(const BottomFuzzCase& fuzz_case, const BottomMap& map) {
 
 // The identity holds wherever the soundings were looked at; a failure (unusable settings, a file its
 // corrections dry, the library's own) may stop before everything was counted.
-void check_counts(const BottomMap& map, const UsableSoundings& usable) {
+void check_counts(const BottomFuzzCase& fuzz_case, const BottomMap& map, const UsableSoundings& usable) {
     if (map.surface.status == SurfaceStatus::failed) {
         return;
     }
     const SoundingCounts& counts = map.surface.counts;
+    const auto is_file_name = [&](const std::string& name) {
+        return std::any_of(fuzz_case.file_entries.begin(), fuzz_case.file_entries.end(),
+                           [&](const BottomFuzzCase::FileEntry& entry) { return entry.source_file == name; });
+    };
+    for (const auto& files : counts.repeating_files) {
+        require(is_file_name(files.first) && is_file_name(files.second), [&] {
+            return "files sharing fixes are files given: \"" + files.first + "\", \"" + files.second + "\"";
+        });
+    }
     require(counts.used + counts.dropped + counts.far + counts.repeats + counts.stay_fixes ==
                 usable.with_depth + counts.stay_places,
             [&] {
@@ -329,7 +338,7 @@ UsableSoundings usable_soundings(const BottomFuzzCase& fuzz_case) {
 void check_bottom_map(const BottomFuzzCase& fuzz_case, const BottomMap& map) {
     const UsableSoundings usable = usable_soundings(fuzz_case);
     check_statuses(fuzz_case, map);
-    check_counts(map, usable);
+    check_counts(fuzz_case, map, usable);
     if (map.surface.status != SurfaceStatus::built) {
         return;
     }
