@@ -417,13 +417,17 @@ void print_season_water(const SeasonSituation& situation, std::size_t water, con
     std::printf("        status: %s\n        clean:  %s\n", status(faulted).c_str(), status(clean).c_str());
 }
 
-// Every situation at the sizes its fault was first measured at, one at a time.
-void measure_season_situations() {
+// Every situation at the sizes its fault was first measured at, one at a time; only those whose name holds
+// `wanted` when it is not empty.
+void measure_season_situations(const std::string& wanted) {
     const SeasonSize size = SeasonSize::measured();
     std::printf(
         "a season's faults against their clean twins (1 m interval; target: each as good as its twin):\n");
     for (const SeasonMaker& make : season_makers(size)) {
         const SeasonSituation situation = make(size);
+        if (situation.name.find(wanted) == std::string::npos) {
+            continue;
+        }
         const double processor_start = processor_milliseconds();
         SeasonRun faulted;
         faulted.map = make_bottom_map(sounding_files_of(situation.files), situation.settings);
@@ -438,6 +442,9 @@ void measure_season_situations() {
         std::fflush(stdout);
     }
     for (const SeasonSituation& alone : {only_at_anchor(size), offset_above_most_readings()}) {
+        if (alone.name.find(wanted) == std::string::npos) {
+            continue;
+        }
         const BottomMap map = make_bottom_map(sounding_files_of(alone.files), alone.settings);
         std::printf("    %s (%s): %zu lines; %s\n", alone.name.c_str(), alone.fault.c_str(),
                     map.isobaths.lines.size(),
@@ -512,7 +519,8 @@ void measure_season_files(const std::filesystem::path& folder, int runs) {
 
 // Options, for profiling one size or weighing detail against time: --points N (repeatable), --runs R,
 // --cells-across C, --max-surface-points P, --chart-points N (0: no chart), --situations 0 (no season's
-// faults); --season FOLDER: only the season's logs in FOLDER, read and made into a bottom.
+// faults); --season FOLDER: only the season's logs in FOLDER, read and made into a bottom; --situation NAME:
+// only the season's faults whose name holds NAME.
 int main(int argc, char** argv) {
     orvenil::BottomSettings settings;
     settings.cells_across = orvenil::bench::window_cells_across;
@@ -526,6 +534,10 @@ int main(int argc, char** argv) {
         if (option == "--season") {
             season_folder = argv[index + 1];
             continue;
+        }
+        if (option == "--situation") {
+            orvenil::bench::measure_season_situations(argv[index + 1]);
+            return 0;
         }
         const std::size_t value = std::stoul(argv[index + 1]);
         if (option == "--points") {
@@ -570,7 +582,7 @@ int main(int argc, char** argv) {
     orvenil::bench::measure_river_quality();
     orvenil::bench::measure_auto_gap_lake();
     if (situations) {
-        orvenil::bench::measure_season_situations();
+        orvenil::bench::measure_season_situations("");
     }
     return 0;
 }

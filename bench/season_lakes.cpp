@@ -377,14 +377,16 @@ SeasonSituation dropouts_at_five_hertz(const SeasonSize& size, DropoutReading re
 
 SeasonSituation densely_surveyed_spot(const SeasonSize& size) {
     constexpr double lines_apart_m = 100.0;
-    constexpr double spot_side_share = 0.17; // of the radius: some 300 m at the small size
+    constexpr double spot_side_share =
+        0.17; // of the radius: some 300 m at the small size, 680 m at the large
     constexpr double spot_margin_m = 50.0;
     const double radius =
         radius_for(static_cast<double>(size.survey_soundings), lines_apart_m, boat_speed_m_per_s);
     RoundLake lake(0.0, one_hertz);
     lake.radius_m = radius;
     lake.depth = ridged_bowl(radius, 15.0);
-    const Place spot{0.3 * radius, 0.1 * radius};
+    // A favourite hump in the middle of the lake, where most of a season's fishing happens.
+    const Place spot{0.0, 0.0};
     const double spot_side_m = spot_side_share * radius;
     const auto in_spot = [spot, spot_side_m](const Place& place) {
         return std::abs(place.x - spot.x) <= spot_side_m / 2.0 &&
