@@ -226,7 +226,8 @@ CrossoverLevels estimate_levels(std::span<const FileTrack> tracks,
     std::vector<LevelDisagreement> pairs = pairs_that_meet(tracks);
     CrossoverLevels levels;
     levels.files = estimates_of(tracks.size(), pairs, anchored_files);
-    levels.disagreements = disagreements_among(std::move(pairs));
+    levels.disagreements = disagreements_among(pairs);
+    levels.pairs = std::move(pairs);
     return levels;
 }
 

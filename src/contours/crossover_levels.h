@@ -39,6 +39,8 @@ struct CrossoverLevels {
     // Pairs whose median difference exceeds level_disagreement_m over at least least_crossings_to_warn
     // crossings, largest first.
     std::vector<LevelDisagreement> disagreements;
+    // Every pair of files whose tracks meet, in the order of their files: what the estimates are fitted to.
+    std::vector<LevelDisagreement> pairs;
 };
 
 // Two files whose levels differ by more than this are worth a warning: more than a sounder's error, enough to

@@ -62,6 +62,18 @@ struct BowlLake {
         }
         return points;
     }
+
+    // The same tracks turned north-south (x = const), level_m deeper: a log of another day, when the water
+    // stood level_m higher.
+    std::vector<PointRecord> north_south_points(double level_m) const {
+        std::vector<PointRecord> points;
+        for (const PointRecord& point : this->points()) {
+            points.push_back(PointRecord::read("trkpt", frame.lat_of(frame.x_of(point.lon)),
+                                               frame.lon_of(frame.y_of(point.lat)), *point.depth + level_m,
+                                               std::nullopt, PointKind::trkpt));
+        }
+        return points;
+    }
 };
 
 inline std::vector<SoundingFile> one_file(const std::vector<PointRecord>& points,

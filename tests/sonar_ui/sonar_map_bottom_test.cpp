@@ -403,6 +403,38 @@ TEST_F(BottomWindowTest, EveryControlIsNamedByItsLabelAndLongFileNamesShowWhole)
     }
 }
 
+// Logs of two days whose water stood 1.5 m apart: the corrections table says so and fits them on request.
+TEST_F(BottomWindowTest, TheCorrectionsTableFitsTheLevelsOfFilesThatDisagree) {
+    const BowlLake lake = small_lake();
+    SonarTable table;
+    table.files.push_back({"spring.gpx", lake.points()});
+    table.files.push_back({"summer.gpx", lake.north_south_points(1.5)});
+    SonarMapWindow& map = open(std::make_shared<const SonarTable>(std::move(table)));
+    DepthCorrectionsPanel& corrections = *map.depth_corrections();
+    const auto wait_for_levels = [&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !map.levels_busy() && !map.bottom_busy(); }, patience_ms));
+    };
+
+    switch_on();
+    wait_for_levels();
+
+    ASSERT_TRUE(corrections.level_warning()->isVisible());
+    EXPECT_THAT(corrections.level_warning()->text().toStdString(),
+                StartsWith("Уровни файлов «spring.gpx» и «summer.gpx» расходятся на 1,5 м (по "));
+    EXPECT_EQ(corrections.level_table()->item(0, 2)->text().left(7), QStringLiteral("0,75 м "));
+    ASSERT_TRUE(corrections.fit_levels_button()->isEnabled());
+
+    corrections.fit_levels_button()->click();
+    EXPECT_TRUE(map.bottom_busy()) << "the bottom is built anew with the fitted levels";
+    wait_for_levels();
+
+    EXPECT_NEAR(corrections.level_box(0)->value(), 0.75, 0.015);
+    EXPECT_NEAR(corrections.level_box(1)->value(), -0.75, 0.015);
+    EXPECT_EQ(map.bottom_settings().level_corrections_m.size(), 2u);
+    EXPECT_FALSE(corrections.level_warning()->isVisible()) << "fitted, they agree";
+    EXPECT_EQ(corrections.level_table()->item(1, 2)->text().left(4), QStringLiteral("0 м "));
+}
+
 TEST_F(BottomWindowTest, ATemperatureMapOffersNoIsobaths) {
     const BowlLake lake = small_lake();
     std::vector<PointRecord> points = lake.points();

@@ -2,12 +2,20 @@
 
 #include "sonar/ui/depth_corrections_panel.h"
 
+#include "contours/file_levels.h"
+#include "contours/isobaths.h"
+#include "ui/theme.h"
+
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace orvenil {
 namespace {
@@ -16,6 +24,12 @@ constexpr double offset_limit_m = 20.0;
 constexpr double level_limit_m = 50.0;
 constexpr double step_m = 0.1;
 constexpr int decimals = 2;
+constexpr int estimate_column = 2;
+
+// A correction as the boxes hold it, to a centimetre.
+double in_centimetres(double metres) {
+    return std::round(metres * 100.0) / 100.0;
+}
 
 } // namespace
 
@@ -35,9 +49,10 @@ DepthCorrectionsPanel::DepthCorrectionsPanel(const std::vector<std::string>& sou
     offset_row->addRow(offset_label, offset_);
     layout->addLayout(offset_row);
 
-    table_ = new QTableWidget(int(source_files_.size()), 2, this);
+    table_ = new QTableWidget(int(source_files_.size()), 3, this);
     table_->setObjectName(QStringLiteral("level_corrections"));
-    table_->setHorizontalHeaderLabels({QStringLiteral("Файл"), QStringLiteral("Поправка уровня, м")});
+    table_->setHorizontalHeaderLabels(
+        {QStringLiteral("Файл"), QStringLiteral("Поправка уровня, м"), QStringLiteral("По пересечениям")});
     table_->verticalHeader()->setVisible(false);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -53,10 +68,81 @@ DepthCorrectionsPanel::DepthCorrectionsPanel(const std::vector<std::string>& sou
         // Named by its column and row, as a screen reader has no label beside it to read.
         level->setAccessibleName(QStringLiteral("Поправка уровня, м: ") + name->text());
         table_->setCellWidget(row, 1, level);
+        table_->setItem(row, estimate_column, new QTableWidgetItem);
     }
     table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setSectionResizeMode(estimate_column, QHeaderView::ResizeToContents);
     layout->addWidget(table_, 1);
+    layout->addWidget(make_level_estimates());
+}
+
+QWidget* DepthCorrectionsPanel::make_level_estimates() {
+    auto* box = new QWidget(this);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    level_warning_ = new QLabel(box);
+    level_warning_->setObjectName(QStringLiteral("level_warning"));
+    level_warning_->setWordWrap(true);
+    level_warning_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::danger.lighter(140).name()));
+    level_warning_->hide();
+    layout->addWidget(level_warning_);
+    fit_levels_ = new QPushButton(QStringLiteral("Подобрать уровни"), box);
+    fit_levels_->setObjectName(QStringLiteral("fit_levels"));
+    fit_levels_->setToolTip(QStringLiteral("Прибавить к поправкам уровня оценки по пересечениям дорожек: где "
+                                           "дорожки файлов пересекаются, глубины должны совпасть"));
+    fit_levels_->setEnabled(false);
+    connect(fit_levels_, &QPushButton::clicked, this, &DepthCorrectionsPanel::fit_levels);
+    layout->addWidget(fit_levels_);
+    return box;
+}
+
+void DepthCorrectionsPanel::show_level_estimates(const CrossoverLevels& levels) {
+    levels_ = levels;
+    bool any_met = false;
+    for (int row = 0; row < table_->rowCount() && std::size_t(row) < levels_.files.size(); ++row) {
+        show_level_estimate(row, levels_.files[std::size_t(row)]);
+        any_met = any_met || levels_.files[std::size_t(row)].crossings > 0;
+    }
+    QStringList warnings;
+    for (const LevelDisagreement& pair : levels_.disagreements) {
+        warnings << QString::fromStdString(
+            level_disagreement_text(source_files_[pair.first_file], source_files_[pair.second_file], pair));
+    }
+    level_warning_->setText(warnings.join(QLatin1Char('\n')));
+    level_warning_->setVisible(!warnings.isEmpty());
+    fit_levels_->setEnabled(any_met);
+}
+
+void DepthCorrectionsPanel::show_level_estimate(int row, const LevelEstimate& estimate) {
+    QTableWidgetItem& item = *table_->item(row, estimate_column);
+    if (estimate.crossings == 0) {
+        item.setText(QStringLiteral("—"));
+        item.setToolTip(QStringLiteral("Дорожки файла не пересекаются с дорожками других файлов"));
+        return;
+    }
+    const double correction = in_centimetres(estimate.correction_m);
+    item.setText(QString::fromStdString(isobath_label(correction == 0.0 ? 0.0 : correction)) +
+                 QStringLiteral(" (%1)").arg(estimate.crossings));
+    item.setToolTip(QString::fromStdString(level_estimate_text(source_files_[std::size_t(row)], estimate)));
+}
+
+void DepthCorrectionsPanel::show_levels_pending() {
+    fit_levels_->setEnabled(false);
+}
+
+void DepthCorrectionsPanel::fit_levels() {
+    {
+        const QSignalBlocker blocked(this); // one change for all the boxes, not one per file
+        for (int row = 0; row < table_->rowCount() && std::size_t(row) < levels_.files.size(); ++row) {
+            const LevelEstimate& estimate = levels_.files[std::size_t(row)];
+            if (estimate.crossings > 0) {
+                level_box(row)->setValue(in_centimetres(level_box(row)->value() + estimate.correction_m));
+            }
+        }
+    }
+    show_levels_pending();
+    emit changed();
 }
 
 QDoubleSpinBox* DepthCorrectionsPanel::make_metres_box(double limit) {

@@ -14,7 +14,9 @@
 #include "sonar/ui/depth_corrections_panel.h"
 #include "sonar/ui/sonar_map_plot.h"
 #include "sonar/ui/sonar_scatter.h"
+#include "sonar/ui/table_levels.h"
 #include "ui/dialogs.h"
+#include "ui/latest_job.h"
 #include "ui/paths.h"
 
 #include <QAction>
@@ -210,7 +212,10 @@ void SonarMapWindow::build_bottom() {
     name_overflow_button(*bottom_toolbar_);
     bottom_toolbar_->set_available(data_->value_kind == SonarMapValue::depth);
 
-    corrections_ = new DepthCorrectionsPanel(files_with_depths(*table_), this);
+    level_files_ = files_with_depths(*table_);
+    corrections_ = new DepthCorrectionsPanel(level_files_, this);
+    levels_job_ = std::make_unique<LatestJob<CrossoverLevels>>(
+        [this](CrossoverLevels& levels) { corrections_->show_level_estimates(levels); });
     corrections_dock_ = new QDockWidget(QStringLiteral("Поправки глубины"), this);
     corrections_dock_->setObjectName(QStringLiteral("corrections_dock"));
     corrections_dock_->setFeatures(QDockWidget::NoDockWidgetFeatures);
@@ -224,6 +229,7 @@ void SonarMapWindow::build_bottom() {
     connect(bottom_toolbar_, &BottomToolBar::interval_changed, this, &SonarMapWindow::request_bottom);
     connect(bottom_toolbar_, &BottomToolBar::gap_changed, this, &SonarMapWindow::request_bottom);
     connect(corrections_, &DepthCorrectionsPanel::changed, this, &SonarMapWindow::request_bottom);
+    connect(corrections_, &DepthCorrectionsPanel::changed, this, &SonarMapWindow::request_levels);
     connect(bottom_toolbar_->save_action(), &QAction::triggered, bottom_, &BottomLayer::save_isobaths);
     // No lines of older settings are saved or sent to the unit while new ones are computed.
     connect(bottom_, &BottomLayer::started, this, [this] {
@@ -265,8 +271,10 @@ void SonarMapWindow::switch_isobaths(bool on) {
         // The plot and the corrections beside it change when the result is in: a million points are
         // drawn once, after the work, not once more while it runs.
         request_bottom();
+        request_levels();
         return;
     }
+    levels_job_->cancel();
     corrections_dock_->hide();
     bottom_->hide();
 }
@@ -275,6 +283,24 @@ void SonarMapWindow::request_bottom() {
     if (bottom_toolbar_->isobaths_on()) {
         bottom_->request(bottom_settings());
     }
+}
+
+void SonarMapWindow::request_levels() {
+    if (!bottom_toolbar_->isobaths_on()) {
+        return;
+    }
+    corrections_->show_levels_pending();
+    levels_job_->run([table = table_, files = level_files_, settings = bottom_settings()](
+                         const std::atomic<bool>& cancel) -> std::optional<CrossoverLevels> {
+        if (cancel) {
+            return std::nullopt;
+        }
+        return table_levels(*table, files, settings);
+    });
+}
+
+bool SonarMapWindow::levels_busy() const {
+    return levels_job_->running();
 }
 
 void SonarMapWindow::show_bottom() {

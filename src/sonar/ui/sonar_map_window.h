@@ -25,6 +25,8 @@ class QAction;
 
 namespace orvenil {
 
+struct CrossoverLevels;
+template <typename Result> class LatestJob;
 class BottomToolBar;
 class ChartExport;
 class DepthCorrectionsPanel;
@@ -78,6 +80,8 @@ public:
     ChartExport* chart_export() const { return chart_export_; }
     // Whether a computation of the bottom is under way.
     bool bottom_busy() const { return bottom_->busy(); }
+    // Whether the files' levels are being estimated where their tracks cross.
+    bool levels_busy() const;
     // The bottom shown (or the reason it is not); none before the first result or while the switch is off.
     const BottomSurface* bottom_surface() const { return bottom_->surface(); }
     // The settings the controls give (the grid fitted to the plot as it was when the switch went on).
@@ -108,6 +112,9 @@ private:
     void build_bottom();
     void switch_isobaths(bool on);
     void request_bottom();
+    // The files' levels where their tracks cross, for the corrections table: a million soundings take a
+    // third of a second, so off the UI thread.
+    void request_levels();
     void show_bottom();
     // Over the surface the points are smaller and darker; without it, as they were.
     void show_points_over_surface(bool over_surface);
@@ -134,6 +141,8 @@ private:
     QDockWidget* corrections_dock_ = nullptr;
     bool corrections_shown_before_ = false;
     BottomLayer* bottom_ = nullptr;
+    std::vector<std::string> level_files_; // the corrections table's files
+    std::unique_ptr<LatestJob<CrossoverLevels>> levels_job_;
     std::size_t cells_across_ = 0;
     ChartExport* chart_export_ = nullptr;
 };
