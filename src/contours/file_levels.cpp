@@ -8,47 +8,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 namespace orvenil {
 
 namespace {
 
-bool has_depth(const PointRecord& point) {
-    return point.depth && !std::isnan(*point.depth);
-}
-
-// The points with a depth in the order of their fix times when every one has a time and they are not in
-// that order already; nothing when the file's own order stands.
-std::optional<std::vector<PointRecord>> in_time_order(std::span<const PointRecord> points) {
-    std::vector<double> times;
-    for (const PointRecord& point : points) {
-        if (!has_depth(point)) {
-            continue;
-        }
-        if (!point.fix_time) {
-            return std::nullopt;
-        }
-        times.push_back(*point.fix_time);
-    }
-    if (std::is_sorted(times.begin(), times.end())) {
-        return std::nullopt;
-    }
-    std::vector<PointRecord> ordered;
-    std::copy_if(points.begin(), points.end(), std::back_inserter(ordered), has_depth);
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const PointRecord& a, const PointRecord& b) { return *a.fix_time < *b.fix_time; });
-    return ordered;
-}
-
-// One file's usable soundings, positions still in degrees.
+// One file's usable soundings in its track's order, positions still in degrees.
 SoundingCloud usable_soundings(const SoundingFile& file, const BottomSettings& settings) {
-    const std::optional<std::vector<PointRecord>> ordered = in_time_order(file.points);
-    const SoundingFile one_file{file.source_file,
-                                ordered ? std::span<const PointRecord>(*ordered) : file.points};
     std::size_t dropped = 0;
-    return collect_soundings(std::span(&one_file, 1), settings, dropped);
+    return collect_soundings(std::span(&file, 1), settings, dropped);
 }
 
 double median_of(std::vector<double> values) {
