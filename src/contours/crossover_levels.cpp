@@ -139,6 +139,13 @@ struct LookedPlaces {
 
 LookedPlaces places_to_look_from(std::span<const FileTrack> tracks) {
     LookedPlaces looked;
+    std::size_t soundings = 0;
+    for (const FileTrack& track : tracks) {
+        soundings += track.depth.size();
+    }
+    // Soundings a second apart lie closer than the looks: about one look a sounding at most, mostly fewer.
+    looked.places.reserve(soundings);
+    looked.along_tracks.reserve(soundings);
     for (std::size_t file = 0; file + 1 < tracks.size(); ++file) {
         walk_track(tracks[file], [&](const TrackPlace& place) {
             looked.places.push_back({place.x, place.y, static_cast<std::uint32_t>(file)});

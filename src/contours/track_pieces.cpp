@@ -43,6 +43,11 @@ void keep_nearer(const PlaceMatch& candidate, double distance_squared, std::vect
 
 TrackPieces::TrackPieces(std::span<const FileTrack> tracks) {
     measure_grid(tracks);
+    std::size_t soundings = 0;
+    for (const FileTrack& track : tracks) {
+        soundings += track.depth.size();
+    }
+    pieces_.reserve(soundings + soundings / 4); // a few long steps are cut in more pieces
     // Last file first: the sort keeps that order within a cell, so that a cell's pieces of the files after a
     // place's own come first.
     for (std::size_t file = tracks.size(); file-- > 0;) {
@@ -92,7 +97,8 @@ void TrackPieces::add_track(const FileTrack& track, std::uint32_t file) {
         if (joined_to_next) {
             add_step(track, index, file);
         } else if (!joined_to_previous) {
-            pieces_.push_back({track.x[index], track.y[index], 0.0f, 0.0f,
+            pieces_.push_back({static_cast<float>(track.x[index] - origin_x_),
+                               static_cast<float>(track.y[index] - origin_y_), 0.0f, 0.0f,
                                static_cast<float>(track.depth[index]), 0.0f, file});
         }
         joined_to_previous = joined_to_next;
@@ -107,7 +113,8 @@ void TrackPieces::add_step(const FileTrack& track, std::size_t index, std::uint3
     const double cuts = std::max(1.0, std::ceil(distance(track, index, index + 1) / longest_piece_m));
     for (double cut = 0.0; cut < cuts; cut += 1.0) {
         const double middle = (cut + 0.5) / cuts;
-        pieces_.push_back({track.x[index] + middle * dx, track.y[index] + middle * dy,
+        pieces_.push_back({static_cast<float>(track.x[index] + middle * dx - origin_x_),
+                           static_cast<float>(track.y[index] + middle * dy - origin_y_),
                            static_cast<float>(dx / cuts / 2.0), static_cast<float>(dy / cuts / 2.0),
                            static_cast<float>(track.depth[index] + middle * depth_change),
                            static_cast<float>(depth_change / cuts / 2.0), file});
@@ -117,7 +124,7 @@ void TrackPieces::add_step(const FileTrack& track, std::size_t index, std::uint3
 void TrackPieces::sort_pieces() {
     std::vector<std::uint64_t> keys(pieces_.size());
     for (std::size_t index = 0; index < pieces_.size(); ++index) {
-        keys[index] = key_of(pieces_[index].middle_x, pieces_[index].middle_y);
+        keys[index] = key_of(origin_x_ + pieces_[index].middle_x, origin_y_ + pieces_[index].middle_y);
     }
     std::vector<Piece> sorted;
     sorted.reserve(pieces_.size());
@@ -163,11 +170,13 @@ void TrackPieces::match_place(const LookPlace& place, std::uint32_t index, const
     constexpr double piece_reach_squared = piece_reach_m * piece_reach_m;
     distances.clear();
     const std::size_t first = matches.size();
+    const double x = place.x - origin_x_;
+    const double y = place.y - origin_y_;
     for (const Run& run : runs) {
         for (std::size_t position = run.begin; position < run.end; ++position) {
             const Piece& piece = pieces_[position];
-            const double to_x = place.x - piece.middle_x;
-            const double to_y = place.y - piece.middle_y;
+            const double to_x = x - piece.middle_x;
+            const double to_y = y - piece.middle_y;
             if (piece.file <= place.file) {
                 position = cell_ends_[position] - 1; // the rest of the cell is the place's file or earlier
                 continue;

@@ -40,10 +40,11 @@ public:
     std::vector<PlaceMatch> matches(std::span<const LookPlace> places) const;
 
 private:
-    // From middle - half to middle + half.
+    // From middle - half to middle + half; the middle from the grid's origin (floats: a millimetre 10 km
+    // away, and a million pieces take 28 MB).
     struct Piece {
-        double middle_x;
-        double middle_y;
+        float middle_x;
+        float middle_y;
         float half_dx;
         float half_dy;
         float middle_depth;
