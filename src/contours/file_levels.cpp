@@ -79,7 +79,7 @@ std::string level_disagreement_text(const std::string& first_file, const std::st
     const std::string& deeper = disagreement.difference_m > 0.0 ? second_file : first_file;
     return "Уровни файлов «" + first_file + "» и «" + second_file + "» расходятся на " +
            isobath_label(rounded) + " (" + crossings_text(disagreement.crossings) + "), глубже в «" + deeper +
-           "».";
+           "»";
 }
 
 std::string level_estimate_text(const std::string& file, const LevelEstimate& estimate) {

@@ -21,8 +21,9 @@ CrossoverLevels crossover_levels(std::span<const SoundingFile> files, const Bott
 CrossoverLevels crossover_levels(std::span<const SoundingFile> files, const BottomSettings& settings,
                                  std::span<const std::size_t> anchored_files);
 
-// "Уровни файлов «A» и «B» расходятся на 1,5 м (по 12 пересечениям), глубже в «B»." The difference is
-// rounded to a decimetre, a sounder's resolution.
+// "Уровни файлов «A» и «B» расходятся на 1,5 м (по 12 пересечениям), глубже в «B»", without a full stop, as
+// the bottom's status line goes on after it. The difference is rounded to a decimetre, a sounder's
+// resolution.
 std::string level_disagreement_text(const std::string& first_file, const std::string& second_file,
                                     const LevelDisagreement& disagreement);
 // "Поправка уровня для «B» по пересечениям: -0,75 м (по 12 пересечениям)", the correction rounded to a

@@ -398,7 +398,7 @@ TEST_F(ConvertTest, ContoursWarnsOfInputsAtDifferentLevelsAndLevelAutoFitsThem) 
                   {"two inputs 1.5 m apart",
                    {"ew.gpx", "ns.gpx"},
                    0,
-                   {"Уровни файлов «ew.gpx» и «ns.gpx» расходятся на 1,5 м (по ", "), глубже в «ns.gpx».\n",
+                   {"Уровни файлов «ew.gpx» и «ns.gpx» расходятся на 1,5 м (по ", "), глубже в «ns.gpx»\n",
                     "--level auto"},
                    {status},
                    {estimate}},

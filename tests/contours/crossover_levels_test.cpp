@@ -354,13 +354,13 @@ TEST(CrossoverLevels, TheWarningNamesBothFilesTheDifferenceAndItsCrossings) {
     } cases[] = {
         {{0, 1, 1.5, 12},
          "Уровни файлов «2023/Current.gpx» и «2024/Current.gpx» расходятся на 1,5 м (по 12 пересечениям), "
-         "глубже в «2024/Current.gpx»."},
+         "глубже в «2024/Current.gpx»"},
         {{0, 1, -0.34, 21},
          "Уровни файлов «2023/Current.gpx» и «2024/Current.gpx» расходятся на 0,3 м (по 21 пересечению), "
-         "глубже в «2023/Current.gpx»."},
+         "глубже в «2023/Current.gpx»"},
         {{0, 1, 2.04, 3},
          "Уровни файлов «2023/Current.gpx» и «2024/Current.gpx» расходятся на 2 м (по 3 пересечениям), "
-         "глубже в «2024/Current.gpx»."},
+         "глубже в «2024/Current.gpx»"},
     };
     for (const auto& test : cases) {
         EXPECT_EQ(level_disagreement_text("2023/Current.gpx", "2024/Current.gpx", test.disagreement),

@@ -37,7 +37,7 @@ TEST(DepthCorrectionsPanel, ShowsEachFilesEstimateWarnsOfDisagreementsAndFitsThe
          {{{0.75, 12}, {-0.75, 12}, {0.0, 0}}, {{0, 1, 1.5, 12}}, {}},
          {QStringLiteral("0,75 м (12)"), QStringLiteral("-0,75 м (12)"), QStringLiteral("—")},
          QStringLiteral("Уровни файлов «2023/Current.gpx» и «2024/Current.gpx» расходятся на 1,5 м (по 12 "
-                        "пересечениям), глубже в «2024/Current.gpx»."),
+                        "пересечениям), глубже в «2024/Current.gpx»"),
          true,
          {1.25, -0.75, -0.25}},
         {"three at one level",
