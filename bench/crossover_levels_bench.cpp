@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -77,10 +78,14 @@ double worst_miss_m(const Season& season, const orvenil::CrossoverLevels& levels
 void measure(double side_m) {
     const Season season = season_on_lake(side_m);
     double best_s = 1e9;
+    double best_processor_s = 1e9;
     orvenil::CrossoverLevels levels;
     for (int run = 0; run < 3; ++run) {
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t processor_start = std::clock();
         levels = orvenil::estimate_levels(season.tracks);
+        best_processor_s =
+            std::min(best_processor_s, static_cast<double>(std::clock() - processor_start) / CLOCKS_PER_SEC);
         best_s =
             std::min(best_s, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
@@ -88,9 +93,11 @@ void measure(double side_m) {
     for (const orvenil::LevelEstimate& estimate : levels.files) {
         crossings += estimate.crossings;
     }
-    std::printf("lake %.0f m across, %d logs of %d soundings: %.3f s (best of 3; target well under 0.5 s), "
-                "%zu crossings per log, worst level off by %.3f m\n",
-                side_m, logs, soundings_per_log, best_s, crossings / logs, worst_miss_m(season, levels));
+    // The processor time too: on a shared machine the wall clock counts the others' work.
+    std::printf("lake %.0f m across, %d logs of %d soundings: %.3f s, %.3f s of processor (best of 3; target "
+                "well under 0.5 s), %zu crossings per log, worst level off by %.3f m\n",
+                side_m, logs, soundings_per_log, best_s, best_processor_s, crossings / logs,
+                worst_miss_m(season, levels));
 }
 
 } // namespace

@@ -166,33 +166,33 @@ std::array<TrackPieces::Run, 3> TrackPieces::around(std::uint64_t key,
 // distances: of the place's matches so far, kept by the caller to spare allocations.
 void TrackPieces::match_place(const LookPlace& place, std::uint32_t index, const std::array<Run, 3>& runs,
                               std::vector<PlaceMatch>& matches, std::vector<double>& distances) const {
-    constexpr double reach_squared = crossing_distance_m * crossing_distance_m;
-    constexpr double piece_reach_squared = piece_reach_m * piece_reach_m;
+    // In floats, as the pieces are: millimetres at most, next to a reach of metres.
+    constexpr float reach_squared = static_cast<float>(crossing_distance_m * crossing_distance_m);
+    constexpr float piece_reach_squared = static_cast<float>(piece_reach_m * piece_reach_m);
     distances.clear();
     const std::size_t first = matches.size();
-    const double x = place.x - origin_x_;
-    const double y = place.y - origin_y_;
+    const auto x = static_cast<float>(place.x - origin_x_);
+    const auto y = static_cast<float>(place.y - origin_y_);
     for (const Run& run : runs) {
         for (std::size_t position = run.begin; position < run.end; ++position) {
             const Piece& piece = pieces_[position];
-            const double to_x = x - piece.middle_x;
-            const double to_y = y - piece.middle_y;
             if (piece.file <= place.file) {
                 position = cell_ends_[position] - 1; // the rest of the cell is the place's file or earlier
                 continue;
             }
+            const float to_x = x - piece.middle_x;
+            const float to_y = y - piece.middle_y;
             if (to_x * to_x + to_y * to_y > piece_reach_squared) {
                 continue;
             }
-            const double half_squared =
-                double{piece.half_dx} * piece.half_dx + double{piece.half_dy} * piece.half_dy;
-            const double along =
-                half_squared > 0.0
-                    ? std::clamp((to_x * piece.half_dx + to_y * piece.half_dy) / half_squared, -1.0, 1.0)
-                    : 0.0;
-            const double off_x = to_x - along * piece.half_dx;
-            const double off_y = to_y - along * piece.half_dy;
-            const double distance_squared = off_x * off_x + off_y * off_y;
+            const float half_squared = piece.half_dx * piece.half_dx + piece.half_dy * piece.half_dy;
+            const float along =
+                half_squared > 0.0f
+                    ? std::clamp((to_x * piece.half_dx + to_y * piece.half_dy) / half_squared, -1.0f, 1.0f)
+                    : 0.0f;
+            const float off_x = to_x - along * piece.half_dx;
+            const float off_y = to_y - along * piece.half_dy;
+            const float distance_squared = off_x * off_x + off_y * off_y;
             if (distance_squared <= reach_squared) {
                 keep_nearer({index, piece.file, piece.middle_depth + along * piece.half_depth_change},
                             distance_squared, distances, matches, first);
