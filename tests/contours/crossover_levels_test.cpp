@@ -143,10 +143,10 @@ TEST(CrossoverLevels, EstimatesEachFilesLevelFromTheCrossingsOfItsTrack) {
         // The west file meets the middle one, the middle one the east one, the west one never the east one.
         {"three files in a chain",
          {sounded(east_west(-300.0, -100.0), 0.0), sounded(along, 1.0),
-          sounded(east_west(100.0, 300.0), 2.0)},
+          sounded(east_west(100.0, 300.0), 2.5)},
          {},
-         {{1.0, 55, 55}, {0.0, 110, 110}, {-1.0, 55, 55}},
-         {{1, 2, 1.0}, {0, 1, 1.0}}},
+         {{3.5 / 3.0, 55, 55}, {0.5 / 3.0, 110, 110}, {-4.0 / 3.0, 55, 55}},
+         {{1, 2, 1.5}, {0, 1, 1.0}}},
         {"noise, and spikes at one crossing in fifteen",
          {sounded(across, 0.0), noisy_with_spikes(sounded(along, 1.5), crossings_on_the_diagonal())},
          {},
