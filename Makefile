@@ -61,6 +61,7 @@ fuzz:
 	@echo "spares the disk the isobath exports each run writes):"
 	@echo "  mkdir -p fuzz/corpus-bottom-work && cp fuzz/corpus-bottom/* fuzz/corpus-bottom-work/"
 	@echo "  TMPDIR=/dev/shm $(FUZZ_DIR)/fuzz/bottom_fuzz -max_total_time=600 -rss_limit_mb=2048 fuzz/corpus-bottom-work"
+	@echo "(with ORVENIL_FUZZ_FINDINGS=fuzz/findings a broken invariant keeps its input there and fuzzing goes on)"
 
 screenshot: build
 	scripts/screenshot $(RELEASE_DIR)/src/app/orvenil docs/screenshot.png
