@@ -15,7 +15,7 @@ constexpr RussianForms dropped_sentence_forms = {"Отброшена", "Отбр
 constexpr RussianForms places_forms = {"место", "места", "мест", "места"};
 constexpr RussianForms lakes_forms = {"озеро", "озера", "озёр", "озера"};
 // A blank share of the survey's area worth naming: less is the shore's bays and the tracks' ends.
-constexpr double notable_blank_share = 0.2;
+constexpr double notable_blank_share = 0.4;
 
 std::string dropped_text(std::size_t dropped) {
     return std::string(russian_form(static_cast<double>(dropped), dropped_forms)) + " " +

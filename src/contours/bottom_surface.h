@@ -30,8 +30,9 @@ struct DepthGrid {
     double north = 0.0;
     // columns * rows depths in metres, row after row from the south, west to east; NaN where blank.
     std::vector<float> depths;
-    // The tracks' spacing where each cell lies, in metres, as depths; NaN where blank. A ring of an isobath
-    // narrower than it is noise (see trace_isobaths). May be empty (then the surface's track_spacing_m
+    // How far apart the soundings are where each cell lies (the width of the triangle that painted it), in
+    // metres, as depths; NaN where blank. A ring of an isobath narrower than it is noise: it holds the
+    // soundings of one track at most (see trace_isobaths). May be empty (then the surface's track_spacing_m
     // holds).
     std::vector<float> track_spacing;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <numeric>
 #include <unordered_map>
@@ -58,8 +59,20 @@ std::vector<std::vector<std::uint32_t>> lake_groups(const SoundingCloud& cloud) 
     std::unordered_map<std::uint64_t, std::size_t> cell_numbers;
     std::vector<Cell> cells;
     std::vector<std::size_t> cell_of_point(cloud.size());
+    // Fixes follow each other along tracks: one within this many degrees of the last one placed takes its
+    // cell without the trigonometry. A fix taken into a neighbouring cell is harmless, as touching cells
+    // join.
+    constexpr double same_cell_degrees = 1e-4;
+    Cell cell{};
+    double placed_lon = std::numeric_limits<double>::infinity();
+    double placed_lat = 0.0;
     for (std::size_t index = 0; index < cloud.size(); ++index) {
-        const Cell cell = cell_of(cloud.x[index], cloud.y[index]);
+        if (std::abs(cloud.x[index] - placed_lon) > same_cell_degrees ||
+            std::abs(cloud.y[index] - placed_lat) > same_cell_degrees) {
+            cell = cell_of(cloud.x[index], cloud.y[index]);
+            placed_lon = cloud.x[index];
+            placed_lat = cloud.y[index];
+        }
         const auto [found, inserted] =
             cell_numbers.try_emplace(cell_key(cell.x, cell.y, cell.z), cells.size());
         if (inserted) {

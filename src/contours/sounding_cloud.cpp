@@ -102,10 +102,9 @@ public:
             y_.push_back(cloud.y[index]);
             depth_.push_back(cloud.depth[index]);
             raw_depth_.push_back(cloud.has_tracks() ? cloud.raw_depth[index] : cloud.depth[index]);
-            if (cloud.has_tracks()) {
-                track_.push_back(cloud.track[index]);
-                along_.push_back(cloud.along[index]);
-            }
+            // Without tracks every point is a run of its own.
+            track_.push_back(cloud.has_tracks() ? cloud.track[index] : index);
+            along_.push_back(cloud.has_tracks() ? cloud.along[index] : 0.0);
         }
         indices_ = order;
         // Beyond this many buckets the square covers every point.
@@ -145,7 +144,9 @@ public:
         const double near = std::min(side_, largest_gap_);
         scratch.own_run_near = false;
         std::size_t count = gather(position, runs, near, scratch);
-        for (std::uint64_t reach = 2; count < spike_neighbours && near < largest_gap_; ++reach) {
+        // Wider squares only until enough witnesses are found: along a densely logged track most points near
+        // are the point's own run, and each wider square is gathered anew.
+        for (std::uint64_t reach = 2; count < spike_least_witnesses && near < largest_gap_; ++reach) {
             // Every point outside the square of this reach lies at least reach sides away.
             const bool whole = static_cast<double>(reach) * side_ >= largest_gap_ || reach > widest_reach_;
             const double radius = whole ? largest_gap_ : static_cast<double>(reach) * side_;
@@ -228,12 +229,13 @@ private:
         return runs;
     }
 
+    // |along apart| <= detour * distance + slack on one track, without a square root or a branch: this runs
+    // for every candidate.
     bool own_run(std::size_t position, std::size_t other, double squared_distance) const {
-        if (track_.empty() || track_[position] != track_[other]) {
-            return false;
-        }
-        return std::abs(along_[position] - along_[other]) <=
-               own_run_detour * std::sqrt(squared_distance) + own_run_slack_m;
+        const double beyond_slack =
+            (std::abs(along_[position] - along_[other]) - own_run_slack_m) / own_run_detour;
+        return (track_[position] == track_[other]) &
+               ((beyond_slack <= 0.0) | (beyond_slack * beyond_slack <= squared_distance));
     }
 
     std::uint64_t column_of(double x) const {
@@ -286,7 +288,7 @@ private:
     std::vector<double> y_;
     std::vector<double> depth_;
     std::vector<double> raw_depth_;
-    std::vector<std::uint32_t> track_; // empty when the cloud has no tracks
+    std::vector<std::uint32_t> track_; // each point's own index when the cloud has no tracks
     std::vector<double> along_;
     std::vector<std::uint32_t> indices_;
 };

@@ -21,8 +21,12 @@ constexpr std::size_t dropout_window_fixes = 16;
 // Each side's depth is the median of at most this many of its readings, evenly spaced.
 constexpr std::size_t dropout_side_samples = 15;
 constexpr std::size_t dropout_least_side = 3;
-// As the neighbour test's: metres of depth a bottom may slope away per metre along the track.
-constexpr double dropout_slope_allowance = 0.1;
+// Metres of depth a bottom may curve away from the line between the two sides per metre along the track: a
+// point beyond both sides is off any slope already, so this is well below the neighbour test's 0.1.
+constexpr double dropout_slope_allowance = 0.005;
+constexpr double dropout_least_difference_m = 0.05;
+// Neither side reaches farther along the track than this: a gap in the log is no part of the track's depth.
+constexpr double dropout_window_m = 60.0;
 
 struct FixKey {
     std::uint64_t bits[4];
@@ -81,7 +85,9 @@ std::size_t stay_end(const SoundingCloud& cloud, std::size_t first, std::size_t 
     std::size_t next = first + 1;
     for (; next < end; ++next) {
         const double count = static_cast<double>(next - first);
-        if (std::hypot(cloud.x[next] - sum_x / count, cloud.y[next] - sum_y / count) > stay_radius_m) {
+        const double dx = cloud.x[next] - sum_x / count;
+        const double dy = cloud.y[next] - sum_y / count;
+        if (dx * dx + dy * dy > stay_radius_m * stay_radius_m) {
             break;
         }
         sum_x += cloud.x[next];
@@ -131,17 +137,24 @@ SideDepth side_depth(const SoundingCloud& cloud, std::size_t first, std::size_t 
     return {median_in_place(depths), median_in_place(raws), cloud.along[first + count / 2]};
 }
 
-// By more than half the sounder's reading there, and than the bottom could slope away over the distance to
-// the side's middle reading (a shelving shore).
-bool differs(double depth, double along, const SideDepth& side) {
-    return std::abs(depth - side.depth) >
-           side.raw / 2.0 + dropout_slope_allowance * std::abs(along - side.along);
+// By more than half the sounder's reading there and than it resolves, and than the bottom could curve away
+// over the distance to the side's middle reading: the sign of the difference, or 0 when it is no more.
+int difference_sign(double depth, double along, const SideDepth& side) {
+    const double off = depth - side.depth;
+    const double allowance =
+        side.raw / 2.0 + dropout_least_difference_m + dropout_slope_allowance * std::abs(along - side.along);
+    return off > allowance ? 1 : (off < -allowance ? -1 : 0);
 }
 
 } // namespace
 
 RepeatedFixes drop_repeated_fixes(SoundingCloud& cloud) {
     RepeatedFixes repeated;
+    if (cloud.size() == 0 ||
+        std::all_of(cloud.track.begin(), cloud.track.end(),
+                    [&cloud](std::uint32_t track) { return track == cloud.track.front(); })) {
+        return repeated; // one file repeats no other
+    }
     std::unordered_map<FixKey, std::uint32_t, FixKeyHash> first_file;
     first_file.reserve(cloud.size());
     std::vector<char> kept(cloud.size(), 1);
@@ -202,8 +215,10 @@ void measure_along_tracks(SoundingCloud& cloud) {
     cloud.along.assign(cloud.size(), 0.0);
     for (std::size_t index = 1; index < cloud.size(); ++index) {
         if (cloud.track[index] == cloud.track[index - 1]) {
-            cloud.along[index] = cloud.along[index - 1] + std::hypot(cloud.x[index] - cloud.x[index - 1],
-                                                                     cloud.y[index] - cloud.y[index - 1]);
+            const double dx = cloud.x[index] - cloud.x[index - 1];
+            const double dy = cloud.y[index] - cloud.y[index - 1];
+            // Not std::hypot: it guards against overflow that metres never reach, at several times the cost.
+            cloud.along[index] = cloud.along[index - 1] + std::sqrt(dx * dx + dy * dy);
         }
     }
 }
@@ -235,14 +250,24 @@ std::size_t drop_track_dropouts(SoundingCloud& cloud) {
                 before = index - std::min(index - first, dropout_window_fixes);
                 after = std::min(end, index + dropout_window_fixes + 1);
             }
-            if (index - before < dropout_least_side || after - index - 1 < dropout_least_side) {
+            while (cloud.along[index] - cloud.along[before] > dropout_window_m) {
+                ++before;
+            }
+            std::size_t near_after = index + 1;
+            while (near_after < after && cloud.along[near_after] - cloud.along[index] <= dropout_window_m) {
+                ++near_after;
+            }
+            if (index - before < dropout_least_side || near_after - index - 1 < dropout_least_side) {
                 continue;
             }
             const SideDepth earlier = side_depth(cloud, before, index, depths, raws);
-            const SideDepth later = side_depth(cloud, index + 1, after, depths, raws);
+            const SideDepth later = side_depth(cloud, index + 1, near_after, depths, raws);
             const double depth = cloud.depth[index];
             const double along = cloud.along[index];
-            if (differs(depth, along, earlier) && differs(depth, along, later)) {
+            // Deeper (or shallower) than both sides: a point on a slope lies between them, one beyond a step
+            // agrees with one side.
+            const int sign = difference_sign(depth, along, earlier);
+            if (sign != 0 && sign == difference_sign(depth, along, later)) {
                 kept[index] = 0;
                 ++dropped;
             }

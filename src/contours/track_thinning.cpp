@@ -11,6 +11,7 @@ namespace orvenil {
 namespace {
 
 constexpr double stride_growth = 1.15;
+constexpr double longest_step_m = 100.0;
 
 bool starts_stretch(const SoundingCloud& cloud, std::size_t index, double stretch_start, double stride) {
     return index == 0 || cloud.track[index] != cloud.track[index - 1] ||
@@ -29,11 +30,14 @@ std::size_t place_count(const SoundingCloud& cloud, double stride) {
     return count;
 }
 
+// The length of track sounded: a step longer than longest_step_m is a gap in the log (the boat crossing to
+// the next line with the sounder paused, another day's trip in the same file), not track.
 double total_length(const SoundingCloud& cloud) {
     double length = 0.0;
     for (std::size_t index = 1; index < cloud.size(); ++index) {
-        if (cloud.track[index] == cloud.track[index - 1]) {
-            length += cloud.along[index] - cloud.along[index - 1];
+        const double step = cloud.along[index] - cloud.along[index - 1];
+        if (cloud.track[index] == cloud.track[index - 1] && step <= longest_step_m) {
+            length += step;
         }
     }
     return length;

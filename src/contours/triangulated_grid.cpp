@@ -386,8 +386,9 @@ bool grid_over_triangles(const SoundingCloud& places, std::optional<double> larg
         }
         const Facet triangle = facet_of(*triangulation, facet, places);
         fill_triangle(*triangulation, facet, triangle.corners, triangle.depths, grid, cells);
-        const double spacing = std::isnan(measures.spacings[index]) ? width : measures.spacings[index];
-        fill_spacing(triangle.corners, static_cast<float>(spacing), grid, cells, surface.spacing_cells);
+        // How far apart the soundings are right here: a hole crossed many times is sounded densely, and its
+        // small rings are true.
+        fill_spacing(triangle.corners, static_cast<float>(width), grid, cells, surface.spacing_cells);
     }
     for (int facet : wide) {
         const Facet triangle = facet_of(*triangulation, facet, places);

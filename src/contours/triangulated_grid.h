@@ -39,8 +39,10 @@ struct TriangleSurface {
     double track_spacing_m = 0.0; // the median spacing of the tracks over the painted water, by area
     double blank_share = 0.0;     // of the triangulated area, the share left blank as wider than its gap
     MetricGrid grid;
-    std::vector<float> cells;         // row after row from the south, NaN where blank
-    std::vector<float> spacing_cells; // the tracks' spacing where each painted cell lies, NaN where blank
+    std::vector<float> cells; // row after row from the south, NaN where blank
+    // How far apart the soundings are where each painted cell lies (the width of the triangle that painted
+    // it), NaN where blank.
+    std::vector<float> spacing_cells;
 };
 
 // Chooses the grid once the painted water is known: its area in square metres.

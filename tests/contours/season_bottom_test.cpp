@@ -62,10 +62,11 @@ const SeasonCase season_cases[] = {
      [](const SeasonSize& size) {
          return bench::dropouts_at_five_hertz(size, bench::DropoutReading::double_echo);
      },
-     nullptr, false, "double echoes at 5 Hz: RMS 0.29 m against 0.01 m clean, not all runs are cut"},
+     nullptr, false,
+     "double echoes at 5 Hz in shallow water are not all cut: 25 lines against 15 at the bench's size"},
     {"DenselySurveyedSpot", bench::densely_surveyed_spot, nullptr},
     {"HoleCrossedManyTimes", bench::hole_crossed_many_times, nullptr, false,
-     "the clean twin itself finds 0 of the hole's 3 rings: fixture or ring finder to be checked"},
+     "thinning along the tracks averages the hole's smallest ring away: 2 of its 3 rings"},
     {"TripsFromOneRamp", bench::trips_from_one_ramp, "стоянк"},
     {"TwoLogsOfOneNameAtTwoLevels", bench::two_logs_of_one_name, "Уровни файлов", true},
     {"LongRiver", bench::long_river, nullptr, false,
