@@ -4,6 +4,7 @@
 #include "contours/local_projection.h"
 #include "contours/russian_plural.h"
 #include "contours/sounding_cloud.h"
+#include "contours/survey_tracks.h"
 #include "gpx/longitude_unwrap.h"
 
 #include <algorithm>
@@ -37,6 +38,7 @@ std::vector<FileTrack> tracks_in_one_frame(std::span<const SoundingFile> files,
         all.x.insert(all.x.end(), cloud.x.begin(), cloud.x.end());
         all.y.insert(all.y.end(), cloud.y.begin(), cloud.y.end());
         all.depth.insert(all.depth.end(), cloud.depth.begin(), cloud.depth.end());
+        all.time.insert(all.time.end(), cloud.time.begin(), cloud.time.end());
         ends.push_back(all.size());
     }
     if (all.size() > 0) {
@@ -49,9 +51,19 @@ std::vector<FileTrack> tracks_in_one_frame(std::span<const SoundingFile> files,
     for (std::size_t file = 0; file < files.size(); ++file) {
         const auto first = static_cast<std::ptrdiff_t>(begin);
         const auto last = static_cast<std::ptrdiff_t>(ends[file]);
-        tracks[file].x.assign(all.x.begin() + first, all.x.begin() + last);
-        tracks[file].y.assign(all.y.begin() + first, all.y.begin() + last);
-        tracks[file].depth.assign(all.depth.begin() + first, all.depth.begin() + last);
+        // A place where the boat stood counts once here too: a hundred trips' hour at one ramp would
+        // otherwise be matched against each other, fix by fix.
+        SoundingCloud track;
+        track.x.assign(all.x.begin() + first, all.x.begin() + last);
+        track.y.assign(all.y.begin() + first, all.y.begin() + last);
+        track.depth.assign(all.depth.begin() + first, all.depth.begin() + last);
+        track.raw_depth = track.depth;
+        track.time.assign(all.time.begin() + first, all.time.begin() + last);
+        track.track.assign(track.size(), 0);
+        collapse_stays(track);
+        tracks[file].x = std::move(track.x);
+        tracks[file].y = std::move(track.y);
+        tracks[file].depth = std::move(track.depth);
         begin = ends[file];
     }
     return tracks;
