@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,9 @@ constexpr double spike_slope_allowance = 0.1;
 constexpr double bucket_side_per_point_side = 2.0;
 constexpr double least_bucket_side_m = 1.0;
 constexpr std::size_t cancel_check_every = 1 << 10;
+// Fewer points are judged on one thread; more, on at most this many.
+constexpr std::size_t least_points_per_thread = 50'000;
+constexpr std::size_t most_threads = 8;
 // A point is judged by its neighbours only when at least this many readings of other runs are near: fewer
 // could be one spike themselves.
 constexpr std::size_t spike_least_witnesses = 3;
@@ -433,22 +437,20 @@ SoundingCloud collect_soundings(std::span<const SoundingFile> files, const Botto
     return cloud;
 }
 
-std::optional<JudgedDepths> drop_spikes(SoundingCloud& cloud, double largest_gap_m, bool drop_lone,
-                                        const std::atomic<bool>* cancel) {
-    JudgedDepths judged;
-    if (cloud.size() == 0) {
-        return judged;
-    }
-    const NeighbourBuckets buckets(cloud, largest_gap_m);
-    std::vector<char> kept(cloud.size(), 1);
+namespace {
+
+// Judges the points of the buckets from position `first` up to `last` (both at the start of a bucket); false
+// when cancelled. Writes only the flags of its own points, so that parts may be judged on several threads.
+bool judge_part(const NeighbourBuckets& buckets, std::size_t first, std::size_t last, bool drop_lone,
+                const std::atomic<bool>* cancel, std::vector<char>& kept, JudgedDepths& judged) {
     NeighbourBuckets::Scratch scratch;
     std::array<std::size_t, 3> cursors{};
-    for (std::size_t bucket = 0; bucket < buckets.size();) {
+    for (std::size_t bucket = first; bucket < last;) {
         const auto runs = buckets.around(buckets.key(bucket), cursors);
         std::size_t position = bucket;
-        for (; position < buckets.size() && buckets.key(position) == buckets.key(bucket); ++position) {
+        for (; position < last && buckets.key(position) == buckets.key(bucket); ++position) {
             if ((position + 1) % cancel_check_every == 0 && is_cancelled(cancel)) {
-                return std::nullopt;
+                return false;
             }
             buckets.nearest_depths(position, runs, scratch);
             if (scratch.depths.empty() && !scratch.own_run_near) {
@@ -463,6 +465,56 @@ std::optional<JudgedDepths> drop_spikes(SoundingCloud& cloud, double largest_gap
             }
         }
         bucket = position;
+    }
+    return true;
+}
+
+// The start of the bucket at or after `position`.
+std::size_t bucket_start_from(const NeighbourBuckets& buckets, std::size_t position) {
+    while (position > 0 && position < buckets.size() && buckets.key(position) == buckets.key(position - 1)) {
+        ++position;
+    }
+    return std::min(position, buckets.size());
+}
+
+} // namespace
+
+std::optional<JudgedDepths> drop_spikes(SoundingCloud& cloud, double largest_gap_m, bool drop_lone,
+                                        const std::atomic<bool>* cancel) {
+    JudgedDepths judged;
+    if (cloud.size() == 0) {
+        return judged;
+    }
+    const NeighbourBuckets buckets(cloud, largest_gap_m);
+    // std::vector<char>, not <bool>: the parts write their own points' flags at once.
+    std::vector<char> kept(cloud.size(), 1);
+    // Each point is judged on its own: the buckets are split among the machine's cores.
+    const std::size_t parts =
+        cloud.size() < least_points_per_thread
+            ? 1
+            : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, most_threads);
+    std::vector<std::size_t> bounds;
+    for (std::size_t part = 0; part <= parts; ++part) {
+        bounds.push_back(bucket_start_from(buckets, buckets.size() * part / parts));
+    }
+    std::vector<JudgedDepths> part_judged(parts);
+    std::vector<char> finished(parts, 0);
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t part = 1; part < parts; ++part) {
+            threads.emplace_back([&, part] {
+                finished[part] = judge_part(buckets, bounds[part], bounds[part + 1], drop_lone, cancel, kept,
+                                            part_judged[part]);
+            });
+        }
+        finished[0] = judge_part(buckets, bounds[0], bounds[1], drop_lone, cancel, kept, part_judged[0]);
+    }
+    for (std::size_t part = 0; part < parts; ++part) {
+        if (!finished[part]) {
+            return std::nullopt;
+        }
+        judged.spikes += part_judged[part].spikes;
+        judged.lone += part_judged[part].lone;
     }
     if (judged.spikes + judged.lone > 0) {
         cloud.keep(kept);

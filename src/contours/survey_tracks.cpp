@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 namespace orvenil {
@@ -146,19 +147,57 @@ int difference_sign(double depth, double along, const SideDepth& side) {
     return off > allowance ? 1 : (off < -allowance ? -1 : 0);
 }
 
+// The files whose fixes may repeat another file's: a file whose fixes all have times can share one only with
+// a file whose times overlap its own (a season's trips on different days share none), and a file without
+// times only with another such file.
+std::vector<char> repeat_candidates(const SoundingCloud& cloud) {
+    struct Span {
+        double first = std::numeric_limits<double>::infinity();
+        double last = -std::numeric_limits<double>::infinity();
+        bool timed = true;
+        bool present = false;
+    };
+    std::vector<Span> spans;
+    for (std::size_t index = 0; index < cloud.size(); ++index) {
+        const std::uint32_t track = cloud.track[index];
+        if (spans.size() <= track) {
+            spans.resize(track + 1);
+        }
+        Span& span = spans[track];
+        span.present = true;
+        const double time = cloud.time[index];
+        span.timed = span.timed && !std::isnan(time);
+        span.first = std::min(span.first, time);
+        span.last = std::max(span.last, time);
+    }
+    std::vector<char> candidates(spans.size(), 0);
+    for (std::size_t a = 0; a < spans.size(); ++a) {
+        for (std::size_t b = a + 1; b < spans.size(); ++b) {
+            const Span& one = spans[a];
+            const Span& other = spans[b];
+            const bool may_share =
+                one.present && other.present &&
+                (!one.timed || !other.timed || (one.first <= other.last && other.first <= one.last));
+            if (may_share) {
+                candidates[a] = 1;
+                candidates[b] = 1;
+            }
+        }
+    }
+    return candidates;
+}
+
 } // namespace
 
 RepeatedFixes drop_repeated_fixes(SoundingCloud& cloud) {
     RepeatedFixes repeated;
-    if (cloud.size() == 0 ||
-        std::all_of(cloud.track.begin(), cloud.track.end(),
-                    [&cloud](std::uint32_t track) { return track == cloud.track.front(); })) {
-        return repeated; // one file repeats no other
-    }
+    const std::vector<char> candidates = repeat_candidates(cloud);
     std::unordered_map<FixKey, std::uint32_t, FixKeyHash> first_file;
-    first_file.reserve(cloud.size());
     std::vector<char> kept(cloud.size(), 1);
     for (std::size_t index = 0; index < cloud.size(); ++index) {
+        if (!candidates[cloud.track[index]]) {
+            continue;
+        }
         const auto [found, inserted] = first_file.try_emplace(key_of(cloud, index), cloud.track[index]);
         if (inserted || found->second == cloud.track[index]) {
             continue;
