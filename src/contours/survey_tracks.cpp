@@ -22,9 +22,12 @@ constexpr std::size_t dropout_window_fixes = 16;
 // Each side's depth is the median of at most this many of its readings, evenly spaced.
 constexpr std::size_t dropout_side_samples = 15;
 constexpr std::size_t dropout_least_side = 3;
-// Metres of depth a bottom may curve away from the line between the two sides per metre along the track: a
-// point beyond both sides is off any slope already, so this is well below the neighbour test's 0.1.
-constexpr double dropout_slope_allowance = 0.005;
+// Metres of depth the bottom may turn away from the line between the two sides per metre along the track.
+// Readings deeper than both sides are held to a small one: a point beyond both sides is off any slope.
+constexpr double dropout_deeper_share = 0.5;
+constexpr double dropout_deeper_curve = 0.005;
+constexpr double dropout_shallower_share = 0.5;
+constexpr double dropout_shallower_slope = 0.1;
 constexpr double dropout_least_difference_m = 0.05;
 // Neither side reaches farther along the track than this: a gap in the log is no part of the track's depth.
 constexpr double dropout_window_m = 60.0;
@@ -138,13 +141,18 @@ SideDepth side_depth(const SoundingCloud& cloud, std::size_t first, std::size_t 
     return {median_in_place(depths), median_in_place(raws), cloud.along[first + count / 2]};
 }
 
-// By more than half the sounder's reading there and than it resolves, and than the bottom could curve away
-// over the distance to the side's middle reading: the sign of the difference, or 0 when it is no more.
+// The sign of the reading's difference from one side, or 0 when it is within the allowance: half the side's
+// reading and what a sounder resolves, and what the bottom could turn away over the distance to the side's
+// middle reading. Deeper than both sides is held to a small turn (a double echo, a lost bottom); shallower,
+// to the slope the neighbour test allows (a bank the boat turned at is shallower than both sides).
 int difference_sign(double depth, double along, const SideDepth& side) {
     const double off = depth - side.depth;
-    const double allowance =
-        side.raw / 2.0 + dropout_least_difference_m + dropout_slope_allowance * std::abs(along - side.along);
-    return off > allowance ? 1 : (off < -allowance ? -1 : 0);
+    const double distance = std::abs(along - side.along);
+    const double deeper =
+        dropout_deeper_share * side.raw + dropout_least_difference_m + dropout_deeper_curve * distance;
+    const double shallower =
+        dropout_shallower_share * side.raw + dropout_least_difference_m + dropout_shallower_slope * distance;
+    return off > deeper ? 1 : (off < -shallower ? -1 : 0);
 }
 
 // The files whose fixes may repeat another file's: a file whose fixes all have times can share one only with
