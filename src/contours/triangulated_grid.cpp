@@ -329,6 +329,14 @@ std::vector<double> facet_gaps(const FacetMeasures& measures, std::optional<doub
     return gaps;
 }
 
+// How far apart the soundings were under a triangle of this width between places `stride` apart along their
+// tracks: a triangle between two tracks is as wide as the tracks' spacing and the stride together, and the
+// thinning must not make the soundings look sparser than they were (their rings would go as noise). Never
+// less than half the width.
+double soundings_apart(double width, double stride) {
+    return std::sqrt(std::max(width * width - stride * stride, 0.25 * width * width));
+}
+
 // Paints the spacing of a facet into the cells it filled (those whose depth it set).
 void fill_spacing(const Corner (&corners)[3], float spacing, const MetricGrid& grid,
                   const std::vector<float>& cells, std::vector<float>& spacing_cells) {
@@ -388,7 +396,8 @@ bool grid_over_triangles(const SoundingCloud& places, std::optional<double> larg
         fill_triangle(*triangulation, facet, triangle.corners, triangle.depths, grid, cells);
         // How far apart the soundings are right here: a hole crossed many times is sounded densely, and its
         // small rings are true.
-        fill_spacing(triangle.corners, static_cast<float>(width), grid, cells, surface.spacing_cells);
+        fill_spacing(triangle.corners, static_cast<float>(soundings_apart(width, least_spacing_m)), grid,
+                     cells, surface.spacing_cells);
     }
     for (int facet : wide) {
         const Facet triangle = facet_of(*triangulation, facet, places);
