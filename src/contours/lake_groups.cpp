@@ -1,5 +1,7 @@
 #include "contours/lake_groups.h"
 
+#include "contours/disjoint_sets.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -34,24 +36,6 @@ Cell cell_of(double lon, double lat) {
     return {index(earth_radius_m * std::cos(phi) * std::cos(lambda)),
             index(earth_radius_m * std::cos(phi) * std::sin(lambda)), index(earth_radius_m * std::sin(phi))};
 }
-
-class DisjointSets {
-public:
-    explicit DisjointSets(std::size_t count) : parent_(count) {
-        std::iota(parent_.begin(), parent_.end(), 0);
-    }
-    std::size_t root(std::size_t item) {
-        while (parent_[item] != item) {
-            parent_[item] = parent_[parent_[item]];
-            item = parent_[item];
-        }
-        return item;
-    }
-    void join(std::size_t a, std::size_t b) { parent_[root(a)] = root(b); }
-
-private:
-    std::vector<std::size_t> parent_;
-};
 
 } // namespace
 

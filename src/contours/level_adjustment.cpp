@@ -1,5 +1,7 @@
 #include "contours/level_adjustment.h"
 
+#include "contours/disjoint_sets.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -10,38 +12,17 @@ namespace orvenil {
 
 namespace {
 
-// The sets of files joined by pairs (union-find).
-class JoinedFiles {
-public:
-    explicit JoinedFiles(std::size_t file_count) : parent_(file_count) {
-        std::iota(parent_.begin(), parent_.end(), std::size_t{0});
-    }
-
-    std::size_t root_of(std::size_t file) {
-        while (parent_[file] != file) {
-            parent_[file] = parent_[parent_[file]];
-            file = parent_[file];
-        }
-        return file;
-    }
-
-    void join(std::size_t first, std::size_t second) { parent_[root_of(first)] = root_of(second); }
-
-private:
-    std::vector<std::size_t> parent_;
-};
-
 // The files of each joined set, in file order; the sets in the order of their first files.
 std::vector<std::vector<std::size_t>> joined_sets(std::size_t file_count,
                                                   std::span<const PairDifference> pairs) {
-    JoinedFiles joined(file_count);
+    DisjointSets joined(file_count);
     for (const PairDifference& pair : pairs) {
         joined.join(pair.first_file, pair.second_file);
     }
     std::vector<std::size_t> set_of_root(file_count, file_count);
     std::vector<std::vector<std::size_t>> sets;
     for (std::size_t file = 0; file < file_count; ++file) {
-        std::size_t& set = set_of_root[joined.root_of(file)];
+        std::size_t& set = set_of_root[joined.root(file)];
         if (set == file_count) {
             set = sets.size();
             sets.emplace_back();

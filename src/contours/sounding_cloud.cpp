@@ -1,5 +1,6 @@
 #include "contours/sounding_cloud.h"
 
+#include "contours/bucket_rows.h"
 #include "contours/cancel_flag.h"
 
 #include <algorithm>
@@ -62,10 +63,7 @@ double bucket_side_for(const SoundingCloud& cloud, double largest_gap_m) {
 // squares of buckets, up to the largest gap.
 class NeighbourBuckets {
 public:
-    struct Run {
-        std::size_t begin;
-        std::size_t end;
-    };
+    using Run = BucketRun;
 
     struct Candidate {
         double squared_distance;
@@ -125,21 +123,7 @@ public:
     // increasing order, from one set of cursors: the runs then only move forward, so that finding them all
     // costs one pass over the points.
     std::array<Run, 3> around(std::uint64_t key, std::array<std::size_t, 3>& cursors) const {
-        std::array<Run, 3> runs;
-        for (std::uint64_t row = 0; row < 3; ++row) {
-            // Keys are shifted by one column and one row, so key - columns_ - 1 never wraps.
-            const std::uint64_t first = key - columns_ - 1 + row * columns_;
-            std::size_t& begin = cursors[row];
-            while (begin < keys_.size() && keys_[begin] < first) {
-                ++begin;
-            }
-            std::size_t end = begin;
-            while (end < keys_.size() && keys_[end] < first + 3) {
-                ++end;
-            }
-            runs[row] = {begin, end};
-        }
-        return runs;
+        return rows_around(keys_, columns_, key, cursors);
     }
 
     // The depths of the nearest neighbours of the point at this position (at most spike_neighbours, within

@@ -1,5 +1,7 @@
 #include "contours/track_pieces.h"
 
+#include "contours/bucket_rows.h"
+
 #include "contours/key_order.h"
 
 #include <algorithm>
@@ -147,20 +149,7 @@ void TrackPieces::sort_pieces() {
 // only move forward.
 std::array<TrackPieces::Run, 3> TrackPieces::around(std::uint64_t key,
                                                     std::array<std::size_t, 3>& cursors) const {
-    std::array<Run, 3> runs;
-    for (std::uint64_t row = 0; row < 3; ++row) {
-        const std::uint64_t first = key - columns_ - 1 + row * columns_;
-        std::size_t& begin = cursors[row];
-        while (begin < keys_.size() && keys_[begin] < first) {
-            ++begin;
-        }
-        std::size_t end = begin;
-        while (end < keys_.size() && keys_[end] < first + 3) {
-            ++end;
-        }
-        runs[row] = {begin, end};
-    }
-    return runs;
+    return rows_around(keys_, columns_, key, cursors);
 }
 
 // distances: of the place's matches so far, kept by the caller to spare allocations.

@@ -4,6 +4,7 @@
 // that the pieces near a place are found without looking at the others: a season of logs holds a million
 // soundings.
 
+#include "contours/bucket_rows.h"
 #include "contours/crossover_levels.h"
 
 #include <array>
@@ -51,10 +52,7 @@ private:
         float half_depth_change;
         std::uint32_t file;
     };
-    struct Run {
-        std::size_t begin;
-        std::size_t end;
-    };
+    using Run = BucketRun;
 
     void measure_grid(std::span<const FileTrack> tracks);
     std::uint64_t key_of(double x, double y) const;
