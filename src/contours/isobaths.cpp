@@ -170,7 +170,8 @@ Isobath isobath_of(OGRFeature& feature, const LocalProjection& projection, const
     projection.to_degrees(x, y);
     line.points.reserve(x.size());
     for (std::size_t index = 0; index < x.size(); ++index) {
-        line.points.push_back({x[index], y[index]});
+        // A line may run half a cell past the outermost sounding, which near a pole is past it.
+        line.points.push_back({x[index], std::clamp(y[index], -90.0, 90.0)});
     }
     return line;
 }

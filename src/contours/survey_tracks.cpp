@@ -100,9 +100,12 @@ std::size_t stay_end(const SoundingCloud& cloud, std::size_t first, std::size_t 
     return next;
 }
 
+// Long enough to be a stay: by its times, or, whatever they say, by so many fixes that no sounder takes them
+// in less than a stay's time (a log whose times do not advance would otherwise keep thousands at one place).
 bool long_enough(const SoundingCloud& cloud, std::size_t first, std::size_t end, bool timed) {
-    return timed ? cloud.time[end - 1] - cloud.time[first] >= stay_least_seconds
-                 : end - first >= stay_least_fixes;
+    const std::size_t fixes = end - first;
+    return timed ? cloud.time[end - 1] - cloud.time[first] >= stay_least_seconds || fixes >= stay_most_fixes
+                 : fixes >= stay_least_fixes;
 }
 
 // One sounding for the fixes [first, end): their median position and depths, the first's time.

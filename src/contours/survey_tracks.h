@@ -19,6 +19,9 @@ inline constexpr double stay_radius_m = 10.0;
 // no times. A drift slower than stay_radius_m * 2 / stay_least_seconds (0.17 m/s) is a stay too.
 inline constexpr double stay_least_seconds = 120.0;
 inline constexpr std::size_t stay_least_fixes = 120;
+// A timed run of this many fixes within the radius is a stay whatever its times say: ten fixes a second for a
+// minute.
+inline constexpr std::size_t stay_most_fixes = 600;
 
 struct RepeatedFixes {
     std::size_t count = 0; // fixes that an earlier file already had

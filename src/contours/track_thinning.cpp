@@ -43,12 +43,27 @@ double total_length(const SoundingCloud& cloud) {
     return length;
 }
 
+// The longest distance along one track.
+double longest_track(const SoundingCloud& cloud) {
+    double longest = 0.0;
+    double start = 0.0;
+    for (std::size_t index = 0; index < cloud.size(); ++index) {
+        if (index == 0 || cloud.track[index] != cloud.track[index - 1]) {
+            start = cloud.along[index];
+        }
+        longest = std::max(longest, cloud.along[index] - start);
+    }
+    return longest;
+}
+
 // The least stride from least_stride_m that leaves at most max_places: first the one the tracks' length
 // suggests, then a little more until it fits.
 double fitting_stride(const SoundingCloud& cloud, double least_stride_m, double largest_stride_m,
                       std::size_t max_places) {
+    // Beyond the longest track every track is one place already: more files than places allowed stop there.
+    const double longest = longest_track(cloud);
     double stride = std::max(least_stride_m, total_length(cloud) / static_cast<double>(max_places));
-    while (stride < largest_stride_m && place_count(cloud, stride) > max_places) {
+    while (stride < largest_stride_m && stride <= longest && place_count(cloud, stride) > max_places) {
         stride *= stride_growth;
     }
     return std::min(stride, std::max(largest_stride_m, least_stride_m));

@@ -1,6 +1,7 @@
 // A file read as the track it is: where the boat stood, the dropouts along it and the fixes another file had.
 
 #include "contours/survey_tracks.h"
+#include "contours/track_thinning.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,23 @@ TEST(RepeatsTest, AFixAnotherFileHadCountsOnceButAnotherDaysFixAtTheSamePlaceSta
     SoundingCloud two_days = joined(first.cloud, next_day.cloud);
     EXPECT_EQ(drop_repeated_fixes(two_days).count, 0u);
     EXPECT_EQ(two_days.size(), 2 * first.cloud.size());
+}
+
+// Found by fuzzing: with more files than places allowed, the stride grew until it was infinite.
+TEST(ThinningTest, MoreTracksThanPlacesAllowedStopAtOnePlaceEach) {
+    TrackBuilder tracks;
+    for (std::uint32_t file = 0; file < 10; ++file) {
+        tracks.file = file;
+        tracks.fix(30.0 * file, 0.0, 5.0, 1.0);
+        tracks.fix(30.0 * file + 2.0, 0.0, 5.0, 1.0);
+    }
+    measure_along_tracks(tracks.cloud);
+
+    const ThinnedTracks thinned =
+        thin_along_tracks(tracks.cloud, 0.5, std::numeric_limits<double>::infinity(), 3);
+
+    EXPECT_TRUE(std::isfinite(thinned.stride_m));
+    EXPECT_EQ(thinned.places.size(), 10u);
 }
 
 } // namespace
