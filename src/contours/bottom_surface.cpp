@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -26,6 +27,12 @@ namespace {
 
 // Depths closer than this count as equal: a sounder resolves centimetres at best.
 constexpr double flat_tolerance_m = 0.001;
+// A grid whose cells its side's bound made this much coarser than the water wants is painted in parts. The
+// window paints the largest part only, so water a grid still shows fairly (a river of a few km) stays whole.
+constexpr double coarsened_share = 3.0;
+// Parts are never of finer cells than this: a lone track paints slivers, whose area says nothing of the
+// water.
+constexpr double least_part_cell_m = 0.5;
 // Places all within this distance of one straight line span no area worth a surface.
 constexpr double one_line_tolerance_m = 0.5;
 
@@ -58,20 +65,28 @@ Extent extent_of(const SoundingCloud& cloud) {
 // cells_across, or finer where the soundings cover only a strip of their extent (a river): then the diameter
 // of a circle as large as the painted water, split alike. Enlarged where a side would get more than
 // max_grid_side cells.
-MetricGrid plan_grid(const Extent& extent, const BottomSettings& settings, double painted_area_m2) {
+GridPlan plan_grid(const Extent& extent, const BottomSettings& settings, double painted_area_m2) {
     const double longer = extent.longer();
     const double across = static_cast<double>(settings.cells_across);
     const double painted_diameter = 2.0 * std::sqrt(painted_area_m2 / std::numbers::pi);
-    double cell =
+    const double wanted =
         settings.cell_size_m > 0.0 ? settings.cell_size_m : std::min(longer, painted_diameter) / across;
-    cell = std::max(cell, longer / static_cast<double>(settings.max_grid_side - 1));
-    MetricGrid grid;
+    const double cell = std::max(wanted, longer / static_cast<double>(settings.max_grid_side - 1));
+    GridPlan plan;
+    MetricGrid& grid = plan.whole;
     grid.cell_m = cell;
     grid.columns = static_cast<std::size_t>(extent.width() / cell) + 1;
     grid.rows = static_cast<std::size_t>(extent.height() / cell) + 1;
     grid.west_m = (extent.min_x + extent.max_x) / 2.0 - static_cast<double>(grid.columns) * cell / 2.0;
     grid.south_m = (extent.min_y + extent.max_y) / 2.0 - static_cast<double>(grid.rows) * cell / 2.0;
-    return grid;
+    // Long narrow water whose cells the bound coarsened is painted in parts of the cell it wants (a river
+    // keeps the detail a round lake gets); a cell the user set is kept as it is.
+    const double part_cell = std::max(wanted, least_part_cell_m);
+    if (settings.cell_size_m <= 0.0 && cell > coarsened_share * part_cell) {
+        plan.part_cell_m = part_cell;
+        plan.part_side = settings.max_grid_side;
+    }
+    return plan;
 }
 
 std::size_t farthest_from(const SoundingCloud& points, std::size_t from) {
@@ -234,6 +249,10 @@ std::optional<BottomSurface> lake_surface(SoundingCloud& cloud, const BottomSett
     surface.max_depth_m = *deepest;
     surface.grid = depth_grid(painted.grid, std::move(painted.cells), projection);
     surface.grid.track_spacing = std::move(painted.spacing_cells);
+    for (TriangleSurface::Part& part : painted.more_parts) {
+        surface.more_lakes.push_back(depth_grid(part.grid, std::move(part.cells), projection));
+        surface.more_lakes.back().track_spacing = std::move(part.spacing_cells);
+    }
     return surface;
 }
 
@@ -281,6 +300,7 @@ BottomSurface joined_lakes(std::vector<BottomSurface> lakes, const SoundingCount
     if (surface.status != SurfaceStatus::built) {
         return surface;
     }
+    surface.lakes_drawn = 1;
     for (BottomSurface& lake : lakes) {
         if (lake.status != SurfaceStatus::built || lake.grid.depths.empty()) {
             continue;
@@ -289,7 +309,9 @@ BottomSurface joined_lakes(std::vector<BottomSurface> lakes, const SoundingCount
         surface.max_depth_m = std::max(surface.max_depth_m, lake.max_depth_m);
         surface.least_gap_m = std::min(surface.least_gap_m, lake.least_gap_m);
         surface.most_gap_m = std::max(surface.most_gap_m, lake.most_gap_m);
+        ++surface.lakes_drawn;
         surface.more_lakes.push_back(std::move(lake.grid));
+        std::move(lake.more_lakes.begin(), lake.more_lakes.end(), std::back_inserter(surface.more_lakes));
     }
     return surface;
 }

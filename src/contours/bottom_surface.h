@@ -94,10 +94,12 @@ struct BottomSurface {
     // How far apart the survey's tracks run: the median over the painted water (each cell's own is in the
     // grid's track_spacing).
     double track_spacing_m = 0.0;
-    // Groups of soundings far apart (another lake) each get a surface of their own in their own frame: the
-    // largest is `grid`, the others, largest first, are here. Their depths count in min and max_depth_m.
+    // Groups of soundings far apart (another lake) each get a surface of their own in their own frame, and
+    // water too long for one grid (a river) is painted in parts: the largest grid is `grid`, the others, of
+    // other lakes and other parts, are here. Their depths count in min and max_depth_m.
     std::vector<DepthGrid> more_lakes;
-    std::size_t lakes() const { return status == SurfaceStatus::built ? 1 + more_lakes.size() : 0; }
+    std::size_t lakes_drawn = 0; // lakes with a surface, however many grids they took
+    std::size_t lakes() const { return status == SurfaceStatus::built ? lakes_drawn : 0; }
 };
 
 // Builds the surface. Safe to call from any thread, several at once. Throws only std::bad_alloc; every other

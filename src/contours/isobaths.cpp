@@ -157,8 +157,10 @@ Isobath isobath_of(OGRFeature& feature, const LocalProjection& projection, const
         return line;
     }
     const OGRLineString* string = geometry->toLineString();
-    if (string->get_IsClosed() &&
-        string->get_Length() < std::numbers::pi * ring_spacing(grid, *string, fallback_spacing_m)) {
+    // A ring narrower than the soundings' spacing, or a piece of line shorter than it (where painted water
+    // ends in ragged edges), holds the soundings of one track at most.
+    const double spacing = ring_spacing(grid, *string, fallback_spacing_m);
+    if (string->get_Length() < (string->get_IsClosed() ? std::numbers::pi * spacing : spacing)) {
         return line;
     }
     std::vector<double> x(static_cast<std::size_t>(string->getNumPoints()));

@@ -356,28 +356,73 @@ void fill_spacing(const Corner (&corners)[3], float spacing, const MetricGrid& g
 
 } // namespace
 
-bool grid_over_triangles(const SoundingCloud& places, std::optional<double> largest_gap_m,
-                         double least_spacing_m, const GridPlanner& plan_grid, TriangleSurface& surface,
-                         const std::atomic<bool>* cancel) {
-    gdal_support::QuietErrors quiet;
-    const Triangulation triangulation = triangulate(places);
-    const int facets = triangulation->nFacets;
-    const FacetMeasures measures = measure_facets(*triangulation, places, least_spacing_m);
-    if (is_cancelled(cancel)) {
-        return false;
+namespace {
+
+// The parts of the plan that painted triangles reach: squares of part_side cells, each sharing its last row
+// and column with the next, over the whole grid's corner. Only the whole grid when one serves or too many
+// parts would be needed.
+std::vector<MetricGrid> grids_to_paint(const GridPlan& plan, const GDALTriangulation& triangulation,
+                                       const SoundingCloud& places, const std::vector<double>& widths,
+                                       const std::vector<double>& gaps) {
+    if (plan.part_cell_m <= 0.0 || plan.part_side < 2) {
+        return {plan.whole};
     }
-    double painted_area = 0.0;
-    const std::vector<double> gaps = facet_gaps(measures, largest_gap_m, surface, painted_area);
-    surface.grid = plan_grid(painted_area);
-    const MetricGrid& grid = surface.grid;
-    std::vector<float>& cells = surface.cells;
+    const double step = static_cast<double>(plan.part_side - 1) * plan.part_cell_m;
+    const auto columns = static_cast<std::size_t>(
+        std::ceil(static_cast<double>(plan.whole.columns) * plan.whole.cell_m / step));
+    const auto rows =
+        static_cast<std::size_t>(std::ceil(static_cast<double>(plan.whole.rows) * plan.whole.cell_m / step));
+    std::vector<char> reached(columns * rows, 0);
+    const auto part_of = [step](double value, double origin, std::size_t count) {
+        const double index = std::floor((value - origin) / step);
+        return static_cast<std::size_t>(std::clamp(index, 0.0, static_cast<double>(count - 1)));
+    };
+    for (int facet = 0; facet < triangulation.nFacets; ++facet) {
+        if (!(widths[static_cast<std::size_t>(facet)] <= gaps[static_cast<std::size_t>(facet)])) {
+            continue;
+        }
+        const Facet triangle = facet_of(triangulation, facet, places);
+        const auto [west, east] =
+            std::minmax({triangle.corners[0].x, triangle.corners[1].x, triangle.corners[2].x});
+        const auto [south, north] =
+            std::minmax({triangle.corners[0].y, triangle.corners[1].y, triangle.corners[2].y});
+        for (std::size_t row = part_of(south, plan.whole.south_m, rows);
+             row <= part_of(north, plan.whole.south_m, rows); ++row) {
+            for (std::size_t column = part_of(west, plan.whole.west_m, columns);
+                 column <= part_of(east, plan.whole.west_m, columns); ++column) {
+                reached[row * columns + column] = 1;
+            }
+        }
+    }
+    if (static_cast<std::size_t>(std::count(reached.begin(), reached.end(), 1)) > most_grid_parts) {
+        return {plan.whole};
+    }
+    std::vector<MetricGrid> parts;
+    for (std::size_t row = 0; row < rows; ++row) {
+        for (std::size_t column = 0; column < columns; ++column) {
+            if (reached[row * columns + column]) {
+                parts.push_back({plan.whole.west_m + static_cast<double>(column) * step,
+                                 plan.whole.south_m + static_cast<double>(row) * step, plan.part_cell_m,
+                                 plan.part_side, plan.part_side});
+            }
+        }
+    }
+    return parts;
+}
+
+// Paints one grid: the depths and spacings of the narrow triangles, then the wide ones blanked. False when
+// cancelled.
+bool paint(const GDALTriangulation& triangulation, const SoundingCloud& places, const FacetMeasures& measures,
+           const std::vector<double>& gaps, double least_spacing_m, TriangleSurface::Part& part,
+           const std::atomic<bool>* cancel) {
+    const MetricGrid& grid = part.grid;
     constexpr float blank = std::numeric_limits<float>::quiet_NaN();
-    cells.assign(grid.columns * grid.rows, blank);
-    surface.spacing_cells.assign(cells.size(), blank);
+    part.cells.assign(grid.columns * grid.rows, blank);
+    part.spacing_cells.assign(part.cells.size(), blank);
     // Wide triangles are blanked after all the others are filled, so that a cell centre on an edge a wide
     // triangle shares with a narrow one stays blank.
     std::vector<int> wide;
-    for (int facet = 0; facet < facets; ++facet) {
+    for (int facet = 0; facet < triangulation.nFacets; ++facet) {
         if (facet % cancel_check_every == 0 && is_cancelled(cancel)) {
             return false;
         }
@@ -392,18 +437,54 @@ bool grid_over_triangles(const SoundingCloud& places, std::optional<double> larg
         if (measures.areas[index] <= flat_triangle_share * width * width) {
             continue;
         }
-        const Facet triangle = facet_of(*triangulation, facet, places);
-        fill_triangle(*triangulation, facet, triangle.corners, triangle.depths, grid, cells);
+        const Facet triangle = facet_of(triangulation, facet, places);
+        fill_triangle(triangulation, facet, triangle.corners, triangle.depths, grid, part.cells);
         // How far apart the soundings are right here: a hole crossed many times is sounded densely, and its
         // small rings are true.
         fill_spacing(triangle.corners, static_cast<float>(soundings_apart(width, least_spacing_m)), grid,
-                     cells, surface.spacing_cells);
+                     part.cells, part.spacing_cells);
     }
     for (int facet : wide) {
-        const Facet triangle = facet_of(*triangulation, facet, places);
-        blank_triangle(triangle.corners, grid, cells);
-        blank_triangle(triangle.corners, grid, surface.spacing_cells);
+        const Facet triangle = facet_of(triangulation, facet, places);
+        blank_triangle(triangle.corners, grid, part.cells);
+        blank_triangle(triangle.corners, grid, part.spacing_cells);
     }
+    return true;
+}
+
+std::size_t painted_cells(const TriangleSurface::Part& part) {
+    return static_cast<std::size_t>(
+        std::count_if(part.cells.begin(), part.cells.end(), [](float depth) { return !std::isnan(depth); }));
+}
+
+} // namespace
+
+bool grid_over_triangles(const SoundingCloud& places, std::optional<double> largest_gap_m,
+                         double least_spacing_m, const GridPlanner& plan_grid, TriangleSurface& surface,
+                         const std::atomic<bool>* cancel) {
+    gdal_support::QuietErrors quiet;
+    const Triangulation triangulation = triangulate(places);
+    const FacetMeasures measures = measure_facets(*triangulation, places, least_spacing_m);
+    if (is_cancelled(cancel)) {
+        return false;
+    }
+    double painted_area = 0.0;
+    const std::vector<double> gaps = facet_gaps(measures, largest_gap_m, surface, painted_area);
+    const GridPlan plan = plan_grid(painted_area);
+    std::vector<TriangleSurface::Part> parts;
+    for (const MetricGrid& grid : grids_to_paint(plan, *triangulation, places, measures.widths, gaps)) {
+        parts.push_back({grid, {}, {}});
+        if (!paint(*triangulation, places, measures, gaps, least_spacing_m, parts.back(), cancel)) {
+            return false;
+        }
+    }
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const auto& a, const auto& b) { return painted_cells(a) > painted_cells(b); });
+    surface.grid = parts.front().grid;
+    surface.cells = std::move(parts.front().cells);
+    surface.spacing_cells = std::move(parts.front().spacing_cells);
+    surface.more_parts.assign(std::make_move_iterator(parts.begin() + 1),
+                              std::make_move_iterator(parts.end()));
     return !is_cancelled(cancel);
 }
 

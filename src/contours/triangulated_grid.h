@@ -43,16 +43,35 @@ struct TriangleSurface {
     // How far apart the soundings are where each painted cell lies (the width of the triangle that painted
     // it), NaN where blank.
     std::vector<float> spacing_cells;
+
+    // Water too long for one grid of the cell it wants (a river) is painted in parts: `grid` is the part with
+    // the most painted cells, the others follow. Neighbouring parts share a row or column of cells.
+    struct Part {
+        MetricGrid grid;
+        std::vector<float> cells;
+        std::vector<float> spacing_cells;
+    };
+    std::vector<Part> more_parts;
+};
+
+// The grid over the whole survey, and, where its side's bound made its cells coarser than the water wants,
+// the cell the water wants and the side a part may have (0 when one grid serves).
+struct GridPlan {
+    MetricGrid whole;
+    double part_cell_m = 0.0;
+    std::size_t part_side = 0;
 };
 
 // Chooses the grid once the painted water is known: its area in square metres.
-using GridPlanner = std::function<MetricGrid(double painted_area_m2)>;
+using GridPlanner = std::function<GridPlan(double painted_area_m2)>;
+
+// No more parts than this: beyond, the whole grid of coarser cells is painted instead.
+inline constexpr std::size_t most_grid_parts = 16;
 
 // The depths of the grid's cells over a Delaunay triangulation of the places (thinned tracks, see
-// track_thinning.h). Each place's track spacing is the narrowest triangle reaching from it across to another
-// track (a triangle's width across its own track's edge, else its longest edge), steadied by the places
-// beside it on its track; a triangle's is the widest of its corners', at least `least_spacing_m` (the
-// stretch one place stands for). A triangle wider than its gap stays blank: the given largest gap, or
+// track_thinning.h). A triangle's track spacing is the typical width of the triangles of its part of the
+// survey (squares split in four while they hold many triangles), at least `least_spacing_m` (the stretch one
+// place stands for). A triangle wider than its gap stays blank: the given largest gap, or
 // auto_gap_share_of_median times its spacing, so that a dense cove and open water crossed now and then are
 // each painted between their own tracks. A cell centre on the edge of a wide triangle is blank. Throws
 // gdal_support::GdalFailure when the triangulation fails. Returns false when cancelled.

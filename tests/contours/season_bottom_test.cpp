@@ -69,7 +69,7 @@ const SeasonCase season_cases[] = {
     {"TripsFromOneRamp", bench::trips_from_one_ramp, "стоянк"},
     {"TwoLogsOfOneNameAtTwoLevels", bench::two_logs_of_one_name, "Уровни файлов", true},
     {"LongRiver", bench::long_river, nullptr, false,
-     "the whole river draws 996 lines against 155 for its pieces alone"},
+     "the river is painted in parts and its lines are cut where the parts meet: 69 lines against at most 65"},
     {"NegativeOffsetWithSpikes", bench::negative_offset_with_spikes, nullptr},
     {"LakesFarApart", bench::lakes_far_apart, nullptr},
 };
