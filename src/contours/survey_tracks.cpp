@@ -24,9 +24,8 @@ constexpr std::size_t dropout_side_samples = 15;
 constexpr std::size_t dropout_least_side = 3;
 // Metres of depth the bottom may turn away from the line between the two sides per metre along the track.
 // Readings deeper than both sides are held to a small one: a point beyond both sides is off any slope.
-constexpr double dropout_deeper_share = 0.5;
+constexpr double dropout_share = 0.5; // of the side's reading, either way
 constexpr double dropout_deeper_curve = 0.005;
-constexpr double dropout_shallower_share = 0.5;
 constexpr double dropout_shallower_slope = 0.1;
 constexpr double dropout_least_difference_m = 0.05;
 // Neither side reaches farther along the track than this: a gap in the log is no part of the track's depth.
@@ -151,10 +150,9 @@ SideDepth side_depth(const SoundingCloud& cloud, std::size_t first, std::size_t 
 int difference_sign(double depth, double along, const SideDepth& side) {
     const double off = depth - side.depth;
     const double distance = std::abs(along - side.along);
-    const double deeper =
-        dropout_deeper_share * side.raw + dropout_least_difference_m + dropout_deeper_curve * distance;
-    const double shallower =
-        dropout_shallower_share * side.raw + dropout_least_difference_m + dropout_shallower_slope * distance;
+    const double either = dropout_share * side.raw + dropout_least_difference_m;
+    const double deeper = either + dropout_deeper_curve * distance;
+    const double shallower = either + dropout_shallower_slope * distance;
     return off > deeper ? 1 : (off < -shallower ? -1 : 0);
 }
 
